@@ -1,0 +1,98 @@
+#include "chat/chat_log.h"
+
+#include "hostkit/clock_stamp.h"
+#include "hostkit/io_errors.h"
+#include "hostkit/text_file.h"
+#include "line/output.h"
+#include "platform/platform.h"
+#include "session/session_end.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+namespace {
+
+std::string LogPath() { return session.ctlPath.str() + "\\GABBY.LOG"; }
+
+std::string NewStamp() {
+  ReadClock(session.clockNow);
+  return FormatStamp(session.clockNow);
+}
+
+std::string FrameTail(const std::string& stamp) {
+  return stamp + " *** with: " + session.callerName.str() + "\r\n";
+}
+
+}  // namespace
+
+void OpenChatLog() {
+  session.logFile = kNoFile;
+  if (!session.logEnabled) return;
+  DosFiles& files = Plat().Files();
+  const std::string path = LogPath();
+  const FileHandle probe = files.Open(path, FileAccess::kRead);
+  const bool exists = LastIoError() == 0;
+  if (exists) {
+    files.Close(probe);
+    LastIoError();
+    session.logFile = files.Open(path, FileAccess::kAppend);
+    // Opening for appending is not allowed to fail quietly.
+    if (const uint16_t code = files.TakeIoResult()) FileRunTimeError(code);
+    return;
+  }
+  session.logFile = files.Open(path, FileAccess::kCreate);
+  if (LastIoError() == 0) return;
+  session.logFile = kNoFile;
+  ShowError(5);
+  Plat().console.Write("Can't open GABBY.LOG! ***\r\n\r\n");
+  Plat().ReadConsoleLine(0);
+  session.logEnabled = false;
+}
+
+std::string ShowChatBanner(std::string_view what) {
+  const std::string stamp = NewStamp();
+  const std::string time = stamp.substr(10, 8);
+  const std::string date = stamp.substr(0, 9);
+  const std::string words = " **** Chatmode " + std::string(what) + "at ";
+  Plat().console.Write("\r\n");
+  WriteBothLine("");
+  if (session.callerAnsi) {
+    SendRemoteLine("\x1b[0;32m" + words + "\x1b[1;37m" + time + "\x1b[0;32m on \x1b[1;37m" + date +
+                   "\x1b[0;32m ****");
+  } else {
+    SendRemoteLine(words + time + " on " + date + " ****");
+  }
+  WriteLocal(2, words);
+  WriteLocal(10, time);
+  WriteLocal(2, " on ");
+  WriteLocal(10, date);
+  WriteLocal(2, " ****\r\n");
+  WriteBothLine("");
+  return stamp;
+}
+
+void ToggleChatLog() {
+  const std::string stamp = NewStamp();
+  if (session.logEnabled) {
+    session.logEnabled = false;
+    WriteLogText("\r\n*** Log closed: " + FrameTail(stamp));
+    CloseChatLogFile();
+    return;
+  }
+  session.logEnabled = true;
+  OpenChatLog();
+  if (session.logEnabled) WriteLogText("*** Log Begin: " + FrameTail(stamp));
+}
+
+void WriteLogText(std::string_view text) {
+  if (session.logFile == kNoFile) return;
+  WriteFileText(session.logFile, text);
+}
+
+void CloseChatLogFile() {
+  if (session.logFile != kNoFile) Plat().Files().Close(session.logFile);
+  session.logFile = kNoFile;
+  LastIoError();
+}
+
+}  // namespace gabby

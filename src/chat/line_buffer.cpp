@@ -1,0 +1,118 @@
+#include "chat/line_buffer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "chat/chat_log.h"
+#include "line/output.h"
+#include "platform/platform.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+namespace {
+
+constexpr const char* kEraseChar = "\b \b";
+
+void EraseOnBothScreens(std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) WriteBoth(kEraseChar);
+}
+
+// Drops the last n characters (fewer when the text is shorter).
+template <std::size_t N>
+void DropLast(Text<N>& text, std::size_t n) {
+  text.truncate(text.size() - std::min(n, text.size()));
+}
+
+// Puts the replacement in front of the character that ended the word.
+template <std::size_t N>
+void InsertBeforeLast(Text<N>& text, std::string_view insert) {
+  std::string s = text.str();
+  s.insert(s.empty() ? 0 : s.size() - 1, insert);
+  text = s;
+}
+
+int FindSubstitution(std::string_view word) {
+  for (int i = 1; i <= session.substCount; ++i) {
+    if (session.substWords[i] == word) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void EndWord() {
+  SubstituteWord(session.currentWord.view());
+  session.currentWord.clear();
+}
+
+void SubstituteWord(std::string_view word) {
+  if (word.empty()) return;
+  const std::string_view w = word.substr(0, word.size() - 1);
+  if (w.empty()) return;
+  const int i = FindSubstitution(w);
+  if (i == 0) return;
+  const std::string_view r = session.substReplacements[i].view();
+  if (!r.empty() && r[0] == '@') {
+    // The replacement takes the place of the typed word.
+    EraseOnBothScreens(w.size());
+    DropLast(session.lineBuffer, w.size() + 1);
+    if (session.logEnabled) DropLast(session.logLine, w.size() + 1);
+    const std::string t = std::string(r.substr(1));
+    WriteBoth(t);
+    session.lineBuffer += t + " ";
+    if (session.logEnabled) session.logLine += t + " ";
+    return;
+  }
+  WriteBoth(r);
+  InsertBeforeLast(session.lineBuffer, r);
+  if (session.logEnabled) InsertBeforeLast(session.logLine, r);
+}
+
+void EndLine() {
+  EndWord();
+  SendRemote("\n");
+  Plat().console.Write("\r\n");
+  if (session.logEnabled) {
+    std::string line = session.logLine.str();
+    // The line's CR is not logged; a full log line had no room for it.
+    if (!line.empty() && (line.back() == '\r' || line.size() < Line::kMax)) line.pop_back();
+    WriteLogText(line + "\r\n");
+  }
+  session.currentWord.clear();
+  session.logLine.clear();
+  session.lineBuffer.clear();
+  session.sideMarkCount = 0;
+}
+
+void EraseLastChar() {
+  WriteBoth("\b ");
+  if (!session.logLine.empty()) DropLast(session.logLine, 2);
+  DropLast(session.lineBuffer, 2);
+  DropLast(session.currentWord, 1);
+}
+
+void WrapLine() {
+  // A width of 0 says the BBS does not know the caller's screen: the screens
+  // then wrap on their own, as they do for 80 columns and more.
+  const int width = session.callerScreenWidth;
+  if (width <= 0 || Plat().console.WhereX() <= width) return;
+  const std::string line = session.lineBuffer.str();
+  const std::size_t blank = line.rfind(' ');
+  const std::size_t b = blank == std::string::npos ? 1 : blank + 1;  // 1-based break
+  const std::string moved = line.size() > b ? line.substr(b) : std::string();
+  EraseOnBothScreens(moved.size());
+  WriteBothLine("");
+  WriteBoth(moved);
+  if (session.logEnabled) {
+    // The finished part: up to and including the break blank, with the
+    // speaker marks that went in before the wrap.
+    const std::size_t finished = b + 4 * static_cast<std::size_t>(session.sideMarkCount);
+    WriteLogText(std::string(session.logLine.view().substr(0, finished)) + "\r\n");
+  }
+  session.lineBuffer = moved;
+  session.logLine = moved;
+  session.sideMarkCount = 0;
+}
+
+}  // namespace gabby

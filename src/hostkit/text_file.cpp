@@ -1,0 +1,79 @@
+#include "hostkit/text_file.h"
+
+#include "platform/platform.h"
+
+namespace gabby {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+// Fills the buffer with the next block; false at the end of the file.
+bool FillBuffer(TextFile& file) {
+  char block[4096];
+  const std::size_t got = Plat().Files().ReadSome(file.handle, block, sizeof block);
+  if (const uint16_t code = Plat().Files().TakeIoResult()) FileRunTimeError(code);
+  file.buffer.assign(block, got);
+  file.position = 0;
+  if (got == 0) file.atEnd = true;
+  return got > 0;
+}
+
+// The next byte of the file, or -1 at its end.
+int NextByte(TextFile& file) {
+  if (file.atEnd) return -1;
+  if (file.position >= file.buffer.size() && !FillBuffer(file)) return -1;
+  const char c = file.buffer[file.position++];
+  if (c == kCtrlZ) {
+    file.atEnd = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+int PeekByte(TextFile& file) {
+  if (file.atEnd) return -1;
+  if (file.position >= file.buffer.size() && !FillBuffer(file)) return -1;
+  return static_cast<unsigned char>(file.buffer[file.position]);
+}
+
+}  // namespace
+
+void OpenTextFile(TextFile& file, std::string_view path) {
+  file = TextFile{};
+  file.handle = Plat().Files().Open(path, FileAccess::kRead);
+  if (file.handle == kNoFile) file.atEnd = true;
+}
+
+bool ReadTextLine(TextFile& file, Line& line) {
+  line.clear();
+  int c = NextByte(file);
+  if (c < 0) return false;
+  while (c >= 0 && c != '\r' && c != '\n') {
+    line += static_cast<char>(c);
+    c = NextByte(file);
+  }
+  if (c == '\r' && PeekByte(file) == '\n') NextByte(file);
+  return true;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (file.handle != kNoFile) Plat().Files().Close(file.handle);
+  file = TextFile{};
+}
+
+void WriteFileText(FileHandle handle, std::string_view text) {
+  Plat().Files().Write(handle, text.data(), text.size());
+  if (const uint16_t code = Plat().Files().TakeIoResult()) FileRunTimeError(code);
+}
+
+void FileRunTimeError(uint16_t code) {
+  const char* what = code == kDosReadPastEnd   ? "read"
+                     : code == kDosWriteFailed ? "write"
+                                               : "access";
+  Plat().console.Write("\r\nRuntime error " + std::to_string(code) + ": file " + what +
+                       " failed.\r\n");
+  Plat().ExitProcess(code);
+}
+
+}  // namespace gabby

@@ -1,0 +1,55 @@
+#include "line/output.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+void SendRemote(std::string_view text) {
+  const uint16_t port = static_cast<uint16_t>(session.fossilPort);
+  for (char c : text) Plat().FossilTransmit(port, static_cast<uint8_t>(c));
+}
+
+void SendRemoteLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  SendRemote(line);
+}
+
+void WriteBoth(std::string_view text) {
+  SendRemote(text);
+  Plat().console.Write(text);
+}
+
+void WriteBothLine(std::string_view text) {
+  SendRemoteLine(text);
+  Plat().console.WriteLine(text);
+}
+
+void WriteLocal(int colour, std::string_view text) {
+  Plat().console.TextColour(colour);
+  Plat().console.Write(text);
+}
+
+void SendSlowly(std::string_view text) {
+  for (char c : text) {
+    SendRemote(std::string_view(&c, 1));
+    Plat().PauseMs(200);
+  }
+}
+
+void ClearBothScreens() {
+  if (session.callerAnsi) {
+    SendRemoteLine("\f");
+    Plat().console.ResetWindow();
+    Plat().console.ClearWindow();
+    return;
+  }
+  // The length comes from a byte: 1 to 256 empty lines scroll the caller clean.
+  const int lines = (session.callerScreenLength & 0xFF) + 1;
+  for (int i = 0; i < lines; ++i) WriteBothLine("");
+}
+
+}  // namespace gabby

@@ -1,0 +1,10 @@
+#include "menus/telephone_menu.h"
+
+#include "menus/menu_bar.h"
+
+namespace gabby {
+
+// The telephone menu is not built yet: its key leads back to the main menu.
+int16_t TelephoneMenuKey(std::string_view) { return kMainMenu; }
+
+}  // namespace gabby

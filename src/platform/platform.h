@@ -1,0 +1,130 @@
+// The one interface between GABBY and the machine it runs on.
+//
+// The program was laid out for a PC: a text console with a cell buffer in
+// video memory, a timer tick, a speaker, DOS file and process services and a
+// FOSSIL serial driver. This interface offers exactly those services, grouped
+// as the program uses them. Two implementations exist: the simulated PC used
+// by the tests (sim/) and the real Linux machine (linux/). Exactly one is
+// installed at start-up with SetPlatform and reached everywhere through Plat().
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/text_screen.h"
+
+namespace gabby {
+
+struct DosDate {
+  uint16_t year = 1990;
+  uint8_t month = 1;      // 1..12
+  uint8_t day = 1;        // 1..31
+  uint8_t dayOfWeek = 0;  // 0 = Sunday
+};
+
+struct DosTime {
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+  uint8_t hundredths = 0;
+};
+
+// The FOSSIL driver answers function 04h with this signature in AX.
+constexpr uint16_t kFossilSignature = 0x1954;
+
+// Bits of the FOSSIL status word (function 03h).
+constexpr uint16_t kFossilStatusCarrier = 0x0080;       // low byte: DCD
+constexpr uint16_t kFossilStatusInputReady = 0x0100;    // high byte: data waiting
+constexpr uint16_t kFossilStatusOutputRoom = 0x2000;    // high byte: room in the output buffer
+constexpr uint16_t kFossilStatusOutputEmpty = 0x4000;   // high byte: output completely sent
+
+// BIOS video modes the program distinguishes.
+constexpr uint8_t kVideoModeColourText = 3;
+constexpr uint8_t kVideoModeMonochrome = 7;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- console ------------------------------------------------------------
+  // The 80x25 cell buffer with the console's window, cursor and colours; its
+  // cells are also the text video memory.
+  TextScreen console;
+
+  virtual bool KeyAvailable() = 0;
+  // Waits for a key. An extended key returns 0 and its scan code comes with
+  // the next call.
+  virtual uint8_t ReadKey() = 0;
+  // Discards keys waiting in the keyboard buffer.
+  virtual void FlushTypeAhead() = 0;
+  // Line input at the cursor with echo and backspace editing, ended by Enter
+  // (which moves to the next line). At most maxLength characters are taken.
+  std::string ReadConsoleLine(std::size_t maxLength);
+
+  // --- video --------------------------------------------------------------
+  virtual uint8_t VideoMode() = 0;
+  virtual bool HasEgaOrVga() = 0;
+
+  // --- time ---------------------------------------------------------------
+  virtual DosDate Date() = 0;
+  virtual DosTime Time() = 0;
+  // Blocks for about ms milliseconds; never busy-waits.
+  virtual void PauseMs(uint32_t ms) = 0;
+  virtual uint64_t MonotonicMs() = 0;
+  // The BIOS timer tick counter's low word: about 18.2 ticks a second.
+  uint16_t TickCount();
+
+  // --- speaker ------------------------------------------------------------
+  virtual void ToneOn(uint16_t hertz) = 0;
+  virtual void ToneOff() = 0;
+
+  // --- DOS services ---------------------------------------------------------
+  virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
+  // The whole environment as NAME=value entries, in order.
+  virtual std::vector<std::string> Environment() = 0;
+  // Command-line arguments without the program name.
+  virtual std::vector<std::string> Arguments() = 0;
+  // Files by DOS path, with DOS error codes.
+  virtual DosFiles& Files() = 0;
+  // Starts the command processor with the given environment (NAME=value
+  // entries) and waits for it; returns its exit status.
+  virtual int RunCommandProcessor(const std::string& program,
+                                  const std::vector<std::string>& environment) = 0;
+  // Ends the process with the exit code; never returns.
+  [[noreturn]] void ExitProcess(int code);
+  // What ExitProcess does on this machine; it must not return.
+  virtual void EndProcess(int code) = 0;
+
+  // --- FOSSIL driver ----------------------------------------------------------
+  // One call per driver function the program uses; port is the FOSSIL port.
+  virtual uint16_t FossilInit(uint16_t port) = 0;                     // 04h: AX
+  virtual void FossilSetFlowControl(uint16_t port, uint8_t mask) = 0;  // 0Fh
+  virtual uint16_t FossilStatus(uint16_t port) = 0;                   // 03h: AX
+  // 0Ch: the waiting character without removing it, or -1 when none waits.
+  virtual int FossilPeek(uint16_t port) = 0;
+  virtual uint8_t FossilReceive(uint16_t port) = 0;                 // 02h (waits)
+  virtual void FossilTransmit(uint16_t port, uint8_t ch) = 0;       // 01h
+  virtual void FossilSetDtr(uint16_t port, bool raised) = 0;        // 06h
+  virtual void FossilDeinit(uint16_t port) = 0;                     // 05h
+  virtual void FossilFlushOutput(uint16_t port) = 0;                // 08h (waits)
+  virtual void FossilPurgeInput(uint16_t port) = 0;                 // 0Ah
+
+  // --- random -----------------------------------------------------------------
+  virtual void SeedRandomFromTime() = 0;
+  // A whole number 0..n-1 (0 when n is 0).
+  virtual uint32_t Random(uint32_t n) = 0;
+
+  // --- idle -------------------------------------------------------------------
+  // Blocks until a key or a caller byte is waiting, or timeoutMs passes.
+  virtual void WaitForInput(uint32_t timeoutMs) = 0;
+};
+
+// The installed platform. SetPlatform takes no ownership.
+Platform& Plat();
+void SetPlatform(Platform* platform);
+
+}  // namespace gabby

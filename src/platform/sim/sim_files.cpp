@@ -1,0 +1,135 @@
+// Fault injection on top of the real DOS file services.
+#include "platform/sim/sim_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace gabby::sim {
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// DOS names are case-blind, so a file the program creates under another
+// spelling is still the file the test meant.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::string x = std::filesystem::path(a).lexically_normal().string();
+  std::string y = std::filesystem::path(b).lexically_normal().string();
+  return SameIgnoringCase(x, y);
+}
+
+uint64_t Position(FileHandle h) {
+  off_t at = lseek(h, 0, SEEK_CUR);
+  return at < 0 ? 0 : static_cast<uint64_t>(at);
+}
+
+uint64_t FileSize(FileHandle h) {
+  struct stat info {};
+  return fstat(h, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+}  // namespace
+
+void SimFiles::MakeUnreadable(std::string_view path) {
+  faults_.push_back({FaultKind::kUnreadable, std::string(path), 0});
+}
+
+void SimFiles::MakeUncreatable(std::string_view path) {
+  faults_.push_back({FaultKind::kUncreatable, std::string(path), 0});
+}
+
+void SimFiles::MakeFull(std::string_view path, uint32_t bytesAllowed) {
+  faults_.push_back({FaultKind::kFull, std::string(path), bytesAllowed});
+}
+
+void SimFiles::FailReadsAfter(std::string_view path, uint32_t offset) {
+  faults_.push_back({FaultKind::kReadError, std::string(path), offset});
+}
+
+const SimFiles::Fault* SimFiles::FindFault(std::string_view dosPath, FaultKind kind) const {
+  const Fault* found = nullptr;
+  std::string resolved;
+  for (const Fault& fault : faults_) {
+    if (fault.kind != kind) continue;
+    if (resolved.empty()) resolved = ResolvePath(dosPath);
+    if (SameIgnoringCase(dosPath, fault.path) || SameFile(resolved, testPath_(fault.path))) {
+      found = &fault;  // the latest planted fault of a kind wins
+    }
+  }
+  return found;
+}
+
+FileHandle SimFiles::Open(std::string_view dosPath, FileAccess access) {
+  bool reads = access == FileAccess::kRead || access == FileAccess::kReadWrite;
+  bool creates = access == FileAccess::kCreate || access == FileAccess::kAppend;
+  if ((reads && FindFault(dosPath, FaultKind::kUnreadable)) ||
+      (creates && FindFault(dosPath, FaultKind::kUncreatable))) {
+    NoteResult(kDosAccessDenied);
+    return kNoFile;
+  }
+  FileHandle h = DosFiles::Open(dosPath, access);
+  if (h != kNoFile) {
+    open_[h] = {access, FindFault(dosPath, FaultKind::kFull),
+                FindFault(dosPath, FaultKind::kReadError)};
+  }
+  return h;
+}
+
+std::size_t SimFiles::ReadAllowance(FileHandle h, std::size_t n) {
+  auto it = open_.find(h);
+  if (it == open_.end() || it->second.readError == nullptr) return n;
+  uint64_t limit = it->second.readError->limit;
+  uint64_t at = Position(h);
+  uint64_t end = std::min<uint64_t>(at + n, FileSize(h));
+  if (end <= limit) return n;
+  NoteResult(kDosReadPastEnd);
+  return at < limit ? static_cast<std::size_t>(limit - at) : 0;
+}
+
+std::size_t SimFiles::ReadSome(FileHandle h, void* buffer, std::size_t n) {
+  std::size_t allowed = ReadAllowance(h, n);
+  if (allowed == 0 && n > 0) return 0;
+  return DosFiles::ReadSome(h, buffer, allowed);
+}
+
+std::size_t SimFiles::ReadBlock(FileHandle h, void* buffer, std::size_t n) {
+  std::size_t allowed = ReadAllowance(h, n);
+  if (allowed == 0 && n > 0) return 0;
+  return DosFiles::ReadBlock(h, buffer, allowed);
+}
+
+void SimFiles::Write(FileHandle h, const void* data, std::size_t n) {
+  auto it = open_.find(h);
+  if (it == open_.end() || it->second.full == nullptr) {
+    DosFiles::Write(h, data, n);
+    return;
+  }
+  uint64_t limit = it->second.full->limit;
+  uint64_t at = it->second.access == FileAccess::kAppend ? FileSize(h) : Position(h);
+  uint64_t room = at < limit ? limit - at : 0;
+  if (n <= room) {
+    DosFiles::Write(h, data, n);
+    return;
+  }
+  // A full disk takes what fits and refuses the rest.
+  if (room > 0) DosFiles::Write(h, data, static_cast<std::size_t>(room));
+  NoteResult(kDosWriteFailed);
+}
+
+void SimFiles::Close(FileHandle h) {
+  open_.erase(h);
+  DosFiles::Close(h);
+}
+
+}  // namespace gabby::sim

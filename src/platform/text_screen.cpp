@@ -1,0 +1,149 @@
+// The console cell buffer. The behaviour copies a PC text console: the cursor
+// wraps as soon as a glyph lands in the window's last column, a line feed at
+// the window's bottom scrolls only the window, and clearing uses the current
+// attribute, background included. Code above relies on each of these.
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+namespace gabby {
+
+namespace {
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+
+bool OnScreen(int column, int row) {
+  return column >= 1 && column <= TextScreen::kColumns && row >= 1 && row <= TextScreen::kRows;
+}
+
+std::size_t Offset(int column, int row) {
+  return static_cast<std::size_t>((row - 1) * TextScreen::kColumns + (column - 1)) * 2;
+}
+
+}  // namespace
+
+TextScreen::TextScreen() {
+  for (std::size_t i = 0; i < video_.size(); i += 2) {
+    video_[i] = ' ';
+    video_[i + 1] = attr_;
+  }
+}
+
+void TextScreen::Window(int left, int top, int right, int bottom) {
+  if (!OnScreen(left, top) || !OnScreen(right, bottom) || left > right || top > bottom) return;
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  cursorX_ = left_;
+  cursorY_ = top_;
+}
+
+void TextScreen::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > right_ - left_ + 1 || y > bottom_ - top_ + 1) return;
+  cursorX_ = left_ + x - 1;
+  cursorY_ = top_ + y - 1;
+}
+
+void TextScreen::TextColour(int colour) {
+  int foreground = colour > 15 ? ((colour & 0x0F) | 0x80) : (colour & 0x0F);
+  attr_ = static_cast<uint8_t>((attr_ & 0x70) | foreground);
+}
+
+void TextScreen::TextBackground(int colour) {
+  attr_ = static_cast<uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void TextScreen::ClearWindow() {
+  for (int row = top_; row <= bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) Put(column, row, Cell{' ', attr_});
+  }
+  cursorX_ = left_;
+  cursorY_ = top_;
+}
+
+void TextScreen::ClearToEndOfLine() {
+  for (int column = cursorX_; column <= right_; ++column) Put(column, cursorY_, Cell{' ', attr_});
+}
+
+void TextScreen::Write(std::string_view bytes) {
+  for (char c : bytes) {
+    uint8_t ch = static_cast<uint8_t>(c);
+    switch (ch) {
+      case kBell:
+        ++bells_;
+        break;
+      case kBackspace:
+        if (cursorX_ > left_) --cursorX_;
+        break;
+      case kLineFeed:
+        LineFeed();
+        break;
+      case kCarriageReturn:
+        cursorX_ = left_;
+        break;
+      default:
+        PutGlyph(ch);
+        break;
+    }
+  }
+}
+
+void TextScreen::WriteLine(std::string_view bytes) {
+  Write(bytes);
+  Write("\r\n");
+}
+
+Cell TextScreen::At(int column, int row) const {
+  if (!OnScreen(column, row)) return Cell{};
+  std::size_t offset = Offset(column, row);
+  return Cell{video_[offset], video_[offset + 1]};
+}
+
+void TextScreen::Put(int column, int row, Cell cell) {
+  if (!OnScreen(column, row)) return;
+  std::size_t offset = Offset(column, row);
+  video_[offset] = cell.ch;
+  video_[offset + 1] = cell.attr;
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string text;
+  if (row < 1 || row > kRows) return text;
+  text.reserve(kColumns);
+  for (int column = 1; column <= kColumns; ++column) {
+    text.push_back(static_cast<char>(video_[Offset(column, row)]));
+  }
+  return text;
+}
+
+void TextScreen::PutGlyph(uint8_t ch) {
+  Put(cursorX_, cursorY_, Cell{ch, attr_});
+  if (cursorX_ < right_) {
+    ++cursorX_;
+  } else {
+    cursorX_ = left_;
+    LineFeed();
+  }
+}
+
+void TextScreen::LineFeed() {
+  if (cursorY_ < bottom_) {
+    ++cursorY_;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void TextScreen::ScrollWindowUp() {
+  const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1) * 2;
+  for (int row = top_; row < bottom_; ++row) {
+    std::copy_n(video_.begin() + Offset(left_, row + 1), width, video_.begin() + Offset(left_, row));
+  }
+  for (int column = left_; column <= right_; ++column) Put(column, bottom_, Cell{' ', attr_});
+}
+
+}  // namespace gabby

@@ -1,0 +1,70 @@
+#include "session/session_end.h"
+
+#include <string>
+
+#include "chat/chat_log.h"
+#include "hostkit/io_errors.h"
+#include "line/fossil.h"
+#include "line/output.h"
+#include "platform/platform.h"
+#include "screen/text_module.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+void ShowError(int number) {
+  Plat().console.Write("\r\n\a*** ERROR #" + NumberToText(number) + ": ");
+}
+
+void FatalError(int number) {
+  ShowError(number);
+  std::string subject;
+  switch (number) {
+    case 1: subject = "Fossil"; break;
+    case 2: subject = session.lastUserFile.str(); break;
+    case 3: subject = "GABBY.CTL"; break;
+    case 6: subject = session.workText.str(); break;
+    default: break;
+  }
+  Plat().console.Write(subject + " not found! ***\r\n");
+  Plat().ExitProcess(number);
+}
+
+void LeaveProgram(int code) {
+  if (session.testMode) {
+    SetDtr(0);
+  } else {
+    WaitTransmitterEmpty();
+  }
+  DeinitFossil();
+  Plat().console.TextBackground(0);
+  Plat().ExitProcess(code);
+}
+
+void EndSession() {
+  Plat().console.TextBackground(0);
+  Plat().console.ClearWindow();
+  WriteBothLine("");
+  const std::string stamp = ShowChatBanner("Ends ");
+  if (session.logEnabled) {
+    WriteLogText(session.logLine.view());
+    WriteLogText("\r\n\r\n*** Log closed: " + stamp + " *** with: " + session.callerName.str() +
+                 "\r\n");
+    CloseChatLogFile();
+  }
+  LeaveProgram(session.pageInProgress ? kExitPageUnanswered : kExitNormal);
+}
+
+void HangUp() {
+  if (session.testMode) return;
+  FlushRemoteOutput();
+  for (int attempt = 0; attempt < kHangUpAttemptLimit; ++attempt) {
+    SetDtr(0);
+    SendSlowly(session.hangUpCommand.str() + "\r");
+    if (!CarrierPresent()) break;
+  }
+  Plat().PauseMs(1000);
+  SetDtr(1);
+}
+
+}  // namespace gabby

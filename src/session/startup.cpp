@@ -1,0 +1,106 @@
+#include "session/startup.h"
+
+#include <string>
+
+#include "chat/chat_input.h"
+#include "chat/line_buffer.h"
+#include "cosysop/page_screen.h"
+#include "hostkit/clock_stamp.h"
+#include "hostkit/io_errors.h"
+#include "hostkit/timing.h"
+#include "hostkit/user_records.h"
+#include "line/fossil.h"
+#include "line/output.h"
+#include "menus/menu_bar.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+#include "session/configuration.h"
+#include "session/session_end.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+void RunModuleStartUps() {
+  InitHostKit();
+  Plat().console.ResetWindow();
+  InitScreen();
+}
+
+void StartUp() {
+  RunModuleStartUps();
+  Plat().SeedRandomFromTime();
+  ParseCommandLine();
+  ReadConfiguration();
+  TakeCallerRecord();
+  BuildColourSequences();
+  InitFossil();
+  ClearBothScreens();
+  if (!session.sysopInitiated) PageSysop();
+  ClearBothScreens();
+  session.pageInProgress = false;
+  StartChat();
+  session.menuState = 0;
+  MainMenuKey(session.localKey.view());
+  MainLoop();
+}
+
+void ParseCommandLine() {
+  session.sysopInitiated = false;
+  session.testMode = false;
+  session.ctlPath.clear();
+  const std::vector<std::string> arguments = Plat().Arguments();
+  if (arguments.empty()) ShowUsage();
+  for (const std::string& argument : arguments) {
+    const std::string option = UpperCaseText(argument);
+    if (option == "-S") {
+      session.sysopInitiated = true;
+    } else if (option == "-T") {
+      session.testMode = true;
+    } else if (option.rfind("-C", 0) == 0) {
+      session.ctlPath = option.substr(2);
+    }
+  }
+}
+
+void ShowUsage() {
+  TextScreen& console = Plat().console;
+  console.TextColour(15);
+  console.WriteLine("");
+  console.WriteLine("  GABBY-TALK V1.22: The Ultimate GABBY Talker!");
+  console.WriteLine("");
+  console.WriteLine("  Usage: GABBY [-u] [-s] [-t] [-c]");
+  console.WriteLine("");
+  console.WriteLine("  -u : The USER is yelling.");
+  console.WriteLine("  -s : The SYSOP is initiating the chat.");
+  console.WriteLine("  -t : TEST mode without the user on-line.");
+  console.WriteLine("  -c : CTL_Path override for the environment.");
+  console.LowVideo();
+  Plat().ExitProcess(kExitNormal);
+}
+
+void TakeCallerRecord() {
+  UserRecord record;
+  ReadLastUser(session.lastUserFile.view(), record);
+  if (TakeIoError() != 0) FatalError(2);
+  session.callerAnsi = (record.optionBits & 0x20) != 0;
+  session.callerLanguage = record.language;
+  session.callerScreenWidth = record.screenWidth;
+  session.callerScreenLength = record.screenLength;
+  session.callerFirstName = record.name.view().substr(0, record.name.view().find(' '));
+  session.macroTexts[1] = session.callerFirstName;
+  session.callerName = record.name;
+}
+
+void MainLoop() {
+  do {
+    const bool callerTyped = PollCaller();
+    const bool sysopTyped = HandleLocalKey();
+    WrapLine();
+    // A pass that found nothing waits for the next key or caller byte instead
+    // of spinning; the carrier is looked at again after the timeout.
+    if (!callerTyped && !sysopTyped) Plat().WaitForInput(kIdleWaitMs);
+  } while (CarrierPresent() || session.voiceMode);
+  EndSession();
+}
+
+}  // namespace gabby

@@ -1,0 +1,98 @@
+// A small BBS laid out on the simulated PC, and a GABBY session run on it.
+//
+//   drive C:           the simulated PC's temporary directory
+//   C:\GABBY\GABBY.CTL GABBY's configuration (GABBY=C:\GABBY)
+//   C:\BBS\OPUS.PRM    the BBS's parameter file: task 1, carrier mask 80h,
+//                      user files in C:\BBS\, sysop "Sam Sysop"
+//   C:\BBS\USER.DAT    the sysop and the caller
+//   C:\BBS\LASTUS01.DAT the caller on line: JOHN SMITH, ANSI, 80 x 24
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hostkit/hostkit_state.h"
+#include "platform/sim/simulated_pc.h"
+#include "session/session_state.h"
+#include "session/startup.h"
+#include "tools/host_files_writer.h"
+
+namespace gabby::testing {
+
+inline tools::UserSpec DefaultCaller() {
+  tools::UserSpec caller;
+  caller.name = "JOHN SMITH";
+  caller.city = "Springfield";
+  caller.phone = "555-0123";
+  caller.alias = "Johnny";
+  caller.privilege = 0x50;
+  caller.language = 1;
+  caller.optionBits = 0x20;
+  caller.uploadKb = 12;
+  caller.downloadKb = 345;
+  caller.screenWidth = 80;
+  caller.screenLength = 24;
+  caller.minutesLeft = 42;
+  return caller;
+}
+
+inline tools::ParameterFileSpec DefaultParameters() {
+  tools::ParameterFileSpec parameters;
+  parameters.taskNumber = 1;
+  parameters.statusCarrierMask = 0x80;
+  parameters.strings[5] = "C:\\BBS\\";
+  parameters.strings[16] = "Sam Sysop";
+  return parameters;
+}
+
+// Lines joined with CR LF, as a DOS editor saves them.
+inline std::string DosText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class BbsTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kLogPath = "C:\\GABBY\\GABBY.LOG";
+  static constexpr const char* kCtlPath = "C:\\GABBY\\GABBY.CTL";
+  static constexpr const char* kLastUserPath = "C:\\BBS\\LASTUS01.DAT";
+
+  void SetUp() override {
+    ResetSessionState();
+    ResetHostKitState();
+    pc.SetEnv("GABBY", "C:\\GABBY");
+    pc.StartAt(2026, 12, 22, 14, 30, 5);
+  }
+
+  // The whole BBS; configuration lines come after the PRMPATH line.
+  void InstallBbs(const std::vector<std::string>& ctlLines = {},
+                  const tools::UserSpec& caller = DefaultCaller()) {
+    std::vector<std::string> lines = {"PRMPATH=C:\\BBS\\OPUS.PRM"};
+    lines.insert(lines.end(), ctlLines.begin(), ctlLines.end());
+    pc.WriteFile(kCtlPath, DosText(lines));
+    pc.WriteFile("C:\\BBS\\OPUS.PRM", tools::BuildParameterFile(DefaultParameters()));
+    tools::UserSpec sysop;
+    sysop.name = "Sam Sysop";
+    sysop.privilege = 0xD0;
+    pc.WriteFile("C:\\BBS\\USER.DAT", tools::BuildUserFile({sysop, caller}));
+    WriteCaller(caller);
+  }
+
+  void WriteCaller(const tools::UserSpec& caller) {
+    pc.WriteFile(kLastUserPath, tools::BuildLastUserRecord(caller));
+  }
+
+  int RunGabby(std::vector<std::string> arguments) {
+    pc.Arguments(std::move(arguments));
+    return pc.Run([] { StartUp(); });
+  }
+
+  std::string Log() const { return pc.ReadFile(kLogPath); }
+
+  sim::SimulatedPc pc;
+};
+
+}  // namespace gabby::testing
