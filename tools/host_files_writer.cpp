@@ -9,7 +9,6 @@ namespace gabby::tools {
 
 namespace {
 
-constexpr std::size_t kFixedSize = 484;
 constexpr std::size_t kOffsetTable = 484;
 constexpr std::size_t kStringArea = 624;
 constexpr int kStringCount = 70;
@@ -39,29 +38,28 @@ void PutText(std::string& bytes, std::size_t offset, std::size_t width, const st
 
 }  // namespace
 
-std::string BuildParameterFile(const ParameterFileSpec& spec) {
+std::string BuildParameterFile(const ParameterFileSpec& params) {
   std::string bytes(kStringArea, '\0');
-  PutByte(bytes, 0, spec.version);
-  PutByte(bytes, 1, spec.taskNumber);
-  PutWord(bytes, 124, spec.statusCarrierMask);
-  PutWord(bytes, 130, spec.portNumber);
-  static_assert(kOffsetTable == kFixedSize);
+  PutByte(bytes, 0, params.version);
+  PutByte(bytes, 1, params.taskNumber);
+  PutWord(bytes, 124, params.statusCarrierMask);
+  PutWord(bytes, 130, params.portNumber);
 
   // The string area starts with the shared empty string at offset 0.
   bytes.push_back('\0');
-  for (const auto& [number, text] : spec.strings) {
+  for (const auto& [number, text] : params.strings) {
     if (number < 0 || number >= kStringCount) continue;
     PutWord(bytes, kOffsetTable + 2 * number, static_cast<uint16_t>(bytes.size() - kStringArea));
     bytes += text;
     bytes.push_back('\0');
   }
-  for (const auto& [number, offset] : spec.offsetOverrides) {
+  for (const auto& [number, offset] : params.offsetOverrides) {
     if (number < 0 || number >= kStringCount) continue;
     PutWord(bytes, kOffsetTable + 2 * number, offset);
   }
 
-  if (bytes.size() < spec.padToSize) bytes.resize(spec.padToSize, '\0');
-  for (const auto& [offset, patch] : spec.patches) {
+  if (bytes.size() < params.padToSize) bytes.resize(params.padToSize, '\0');
+  for (const auto& [offset, patch] : params.patches) {
     if (bytes.size() < offset + patch.size()) bytes.resize(offset + patch.size(), '\0');
     bytes.replace(offset, patch.size(), patch);
   }

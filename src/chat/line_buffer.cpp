@@ -39,6 +39,37 @@ int FindSubstitution(std::string_view word) {
   return 0;
 }
 
+bool IsSpeakerMark(std::string_view text) {
+  return text == " U> " || text == " S> " || text == " C> ";
+}
+
+// The part of the log line that stays on the old line: its text up to and
+// including the break, with the speaker marks typed before it. Counting every
+// mark of the line as standing before the break would log characters twice
+// when a side changed inside the moved word, so the moved characters are
+// taken off the end of the log line instead, with any marks among them (the
+// moved text keeps no mark of its own). Should the log line not end with
+// them (logging was switched on within the line), the marks are counted.
+std::string FinishedLogPart(std::size_t breakPosition, const std::string& moved) {
+  const std::string_view log = session.logLine.view();
+  std::size_t i = log.size();
+  std::size_t j = moved.size();
+  while (j > 0 && i > 0) {
+    if (log[i - 1] == moved[j - 1]) {
+      --i;
+      --j;
+    } else if (i >= 4 && IsSpeakerMark(log.substr(i - 4, 4))) {
+      i -= 4;
+    } else {
+      break;
+    }
+  }
+  if (j == 0) return std::string(log.substr(0, i));
+  const std::size_t finished =
+      breakPosition + 4 * static_cast<std::size_t>(std::max<int16_t>(session.sideMarkCount, 0));
+  return std::string(log.substr(0, finished));
+}
+
 }  // namespace
 
 void EndWord() {
@@ -104,12 +135,7 @@ void WrapLine() {
   EraseOnBothScreens(moved.size());
   WriteBothLine("");
   WriteBoth(moved);
-  if (session.logEnabled) {
-    // The finished part: up to and including the break blank, with the
-    // speaker marks that went in before the wrap.
-    const std::size_t finished = b + 4 * static_cast<std::size_t>(session.sideMarkCount);
-    WriteLogText(std::string(session.logLine.view().substr(0, finished)) + "\r\n");
-  }
+  if (session.logEnabled) WriteLogText(FinishedLogPart(b, moved) + "\r\n");
   session.lineBuffer = moved;
   session.logLine = moved;
   session.sideMarkCount = 0;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
+#include "platform/sim/simulated_pc.h"
+
 namespace gabby {
 namespace {
 
@@ -88,6 +91,21 @@ TEST(SecondsSince1970Test, Table) {
 TEST(SecondsSince1970Test, EveryFourthYearLeapsCenturiesToo) {
   const uint32_t feb28 = SecondsSince1970(At(2100, 2, 28));
   EXPECT_EQ(SecondsSince1970(At(2100, 3, 1)) - feb28, 2u * 86400u);
+}
+
+TEST(ReadClockTest, TakesDateAndTimeOfDayFromThePlatform) {
+  sim::SimulatedPc pc;
+  pc.StartAt(1999, 12, 31, 23, 59, 58);
+  DateTimeRecord before, after;
+  EXPECT_EQ(pc.Run([&] {
+              ReadClock(before);
+              Plat().PauseMs(2500);  // across midnight into 2000
+              ReadClock(after);
+            }),
+            sim::SimulatedPc::kReturnedWithoutExit);
+  EXPECT_EQ(FormatStamp(before), "31 Dec 99 23:59:58");
+  EXPECT_EQ(FormatStamp(after), " 1 Jan 00  0:00:00");
+  EXPECT_EQ(SecondsSince1970(after) - SecondsSince1970(before), 2u);
 }
 
 TEST(UpperCaseTextTest, OnlyLowerCaseLettersChange) {

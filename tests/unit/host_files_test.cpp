@@ -68,13 +68,13 @@ ParameterRead ReadParameters(SimulatedPc& pc, const std::string& name = "BBS\\OP
 
 TEST(HostParameters, ReadsFixedFieldsAndStringSlots) {
   SimulatedPc pc;
-  ParameterFileSpec spec;
-  spec.taskNumber = 3;
-  spec.statusCarrierMask = 0x0180;
-  spec.portNumber = 0x0201;
-  spec.strings = {{0, "zero"},         {5, "C:\\OPUS\\"},  {16, "Anna Sysop"}, {66, "sixty-six"},
+  ParameterFileSpec params;
+  params.taskNumber = 3;
+  params.statusCarrierMask = 0x0180;
+  params.portNumber = 0x0201;
+  params.strings = {{0, "zero"},         {5, "C:\\OPUS\\"},  {16, "Anna Sysop"}, {66, "sixty-six"},
                   {67, "sixty-seven"}, {68, "sixty-eight"}, {69, "sixty-nine"}};
-  pc.WriteFile("bbs/opus.prm", BuildParameterFile(spec));
+  pc.WriteFile("bbs/opus.prm", BuildParameterFile(params));
 
   const ParameterRead read = ReadParameters(pc);  // DOS name, matched without regard to case
   EXPECT_EQ(read.error, 0);
@@ -93,17 +93,17 @@ TEST(HostParameters, ReadsFixedFieldsAndStringSlots) {
 
 TEST(HostParameters, StringEdgeCases) {
   SimulatedPc pc;
-  ParameterFileSpec spec;
+  ParameterFileSpec params;
   const std::string seventy(70, 'x');
   const std::string long300 = std::string(250, 'a') + std::string(50, 'b');
-  spec.strings = {{1, ""}, {2, seventy}, {3, long300}, {4, "text"}};
+  params.strings = {{1, ""}, {2, seventy}, {3, long300}, {4, "text"}};
   // String 6 points at the NUL that ends string 4, string 7 far beyond the
   // buffer; overrides do not move the strings.
-  spec.offsetOverrides = {{7, 0xFFFF}};
-  const std::size_t textAt = BuildParameterFile(spec).find("text");
+  params.offsetOverrides = {{7, 0xFFFF}};
+  const std::size_t textAt = BuildParameterFile(params).find("text");
   ASSERT_NE(textAt, std::string::npos);
-  spec.offsetOverrides[6] = static_cast<uint16_t>(textAt + 4 - kHostParameterStringArea);
-  pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(spec));
+  params.offsetOverrides[6] = static_cast<uint16_t>(textAt + 4 - kHostParameterStringArea);
+  pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(params));
 
   const ParameterRead read = ReadParameters(pc);
   EXPECT_EQ(read.error, 0);
@@ -117,14 +117,14 @@ TEST(HostParameters, StringEdgeCases) {
 
 TEST(HostParameters, FileOfExactlyMaximumSizeIsReadToItsLastByte) {
   SimulatedPc pc;
-  ParameterFileSpec spec;
-  spec.strings = {{16, "Anna Sysop"}};
-  spec.padToSize = kHostParameterMaxFileSize;
+  ParameterFileSpec params;
+  params.strings = {{16, "Anna Sysop"}};
+  params.padToSize = kHostParameterMaxFileSize;
   // String 3 is the file's last four bytes, without a NUL: the end of the
   // buffer ends it.
-  spec.offsetOverrides = {{3, kHostParameterMaxFileSize - 4 - kHostParameterStringArea}};
-  spec.patches = {{kHostParameterMaxFileSize - 4, "TAIL"}};
-  const std::string bytes = BuildParameterFile(spec);
+  params.offsetOverrides = {{3, kHostParameterMaxFileSize - 4 - kHostParameterStringArea}};
+  params.patches = {{kHostParameterMaxFileSize - 4, "TAIL"}};
+  const std::string bytes = BuildParameterFile(params);
   ASSERT_EQ(bytes.size(), kHostParameterMaxFileSize);
   pc.WriteFile("BBS/OPUS.PRM", bytes);
 
@@ -136,9 +136,9 @@ TEST(HostParameters, FileOfExactlyMaximumSizeIsReadToItsLastByte) {
 
 TEST(HostParameters, FileAboveMaximumSizeLeavesRecordUntouched) {
   SimulatedPc pc;
-  ParameterFileSpec spec;
-  spec.padToSize = kHostParameterMaxFileSize + 1;
-  pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(spec));
+  ParameterFileSpec params;
+  params.padToSize = kHostParameterMaxFileSize + 1;
+  pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(params));
 
   const ParameterRead read = ReadParameters(pc);
   EXPECT_EQ(read.error, kHostErrorParameterFileTooLarge);
@@ -150,12 +150,12 @@ TEST(HostParameters, OtherVersionCopiesFixedPartButNotTexts) {
   for (uint8_t version : {uint8_t{16}, uint8_t{18}}) {
     SCOPED_TRACE(version);
     SimulatedPc pc;
-    ParameterFileSpec spec;
-    spec.version = version;
-    spec.taskNumber = 2;
-    spec.portNumber = 1;
-    spec.strings = {{16, "Anna Sysop"}};
-    pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(spec));
+    ParameterFileSpec params;
+    params.version = version;
+    params.taskNumber = 2;
+    params.portNumber = 1;
+    params.strings = {{16, "Anna Sysop"}};
+    pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(params));
 
     const ParameterRead read = ReadParameters(pc);
     EXPECT_EQ(read.error, kHostErrorParameterVersion);
@@ -178,11 +178,11 @@ TEST(HostParameters, ReadErrorIsKeptUnlessTheVersionIsWrong) {
   for (const Case c : {Case{17, kDosReadPastEnd}, Case{16, kHostErrorParameterVersion}}) {
     SCOPED_TRACE(c.version);
     SimulatedPc pc;
-    ParameterFileSpec spec;
-    spec.version = c.version;
-    spec.strings = {{5, "C:\\OPUS\\"}};
-    spec.padToSize = 2000;
-    pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(spec));
+    ParameterFileSpec params;
+    params.version = c.version;
+    params.strings = {{5, "C:\\OPUS\\"}};
+    params.padToSize = 2000;
+    pc.WriteFile("BBS/OPUS.PRM", BuildParameterFile(params));
     pc.FailReadsAfter("BBS/OPUS.PRM", 700);
 
     const ParameterRead read = ReadParameters(pc);
@@ -408,6 +408,14 @@ TEST(UserRecords, PrivilegeNames) {
     EXPECT_EQ(PrivilegeName(privilege), name) << std::hex << int{privilege};
   }
   for (std::string_view name : PrivilegeNames) EXPECT_LE(name.size(), 9u) << name;
+}
+
+TEST(HostFilesWriter, WritesFileCreatingDirectories) {
+  SimulatedPc pc;
+  const std::string bytes = BuildUserFile({Caller()});
+  ASSERT_TRUE(tools::WriteBytesToFile(pc.Dir() + "/OPUS/DATA/USER.DAT", bytes));
+  EXPECT_EQ(pc.ReadFile("OPUS/DATA/USER.DAT"), bytes);
+  EXPECT_FALSE(tools::WriteBytesToFile(pc.Dir() + "/OPUS/DATA/USER.DAT/below", bytes));
 }
 
 // ----- timing ----------------------------------------------------------------

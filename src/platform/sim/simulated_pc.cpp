@@ -237,6 +237,8 @@ int SimulatedPc::Run(std::function<void()> program) {
     program();
   } catch (const SimExit& exit) {
     return exit.code;
+  } catch (const SimStopped&) {
+    return kStopped;
   } catch (const SimStalled& stalled) {
     stallReason_ = stalled.reason;
     ADD_FAILURE() << "The simulated PC stalled: " << stalled.reason;
@@ -266,6 +268,11 @@ std::optional<uint64_t> SimulatedPc::NextEvent() const {
 
 void SimulatedPc::AdvanceTo(uint64_t ms, std::string_view doing) {
   if (ms <= now_) return;
+  if (stopAtMs_ && ms >= *stopAtMs_) {
+    now_ = *stopAtMs_;
+    stopAtMs_.reset();
+    throw SimStopped{};
+  }
   if (ms > timeLimitMs_) {
     now_ = timeLimitMs_;
     Stall("the time limit of " + FormatTime(timeLimitMs_) + " passed while " + std::string(doing));

@@ -79,6 +79,8 @@ class SimulatedPc : public Platform {
   // What Run returns when the program did not end through ExitProcess.
   static constexpr int kReturnedWithoutExit = -1000;
   static constexpr int kStalled = -1001;
+  // What Run returns when the run was stopped by StopAt.
+  static constexpr int kStopped = -1002;
   static constexpr uint64_t kDefaultTimeLimitMs = 4ull * 60 * 60 * 1000;
 
   // A fresh machine with an empty temporary directory as drive C:, the root
@@ -110,6 +112,10 @@ class SimulatedPc : public Platform {
   void ShellResult(int status, uint32_t takesMs = 0);
   // Virtual time after which a run counts as stalled (default 4 hours).
   void TimeLimitMs(uint64_t ms) { timeLimitMs_ = ms; }
+  // Freezes the program when virtual time reaches atMs: Run returns
+  // kStopped and both screens stay as they were at that moment, so a test
+  // can look at a session in the middle.
+  void StopAt(uint64_t atMs) { stopAtMs_ = atMs; }
   // Polls (key available, line status, peek, clock reads, idle waits that
   // return at once) in a row without the program ever waiting or taking input
   // before the run counts as a busy loop. Meanwhile every 1000 such polls let
@@ -264,6 +270,7 @@ class SimulatedPc : public Platform {
   struct SimStalled {
     std::string reason;
   };
+  struct SimStopped {};
 
   static void Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte);
   bool KeyDue() const { return !keys_.empty() && keys_.front().ms <= now_; }
@@ -295,6 +302,7 @@ class SimulatedPc : public Platform {
   int shellStatus_ = 0;
   uint32_t shellMs_ = 0;
   uint64_t timeLimitMs_ = kDefaultTimeLimitMs;
+  std::optional<uint64_t> stopAtMs_;
   uint64_t busyLoopLimit_ = 5'000'000;
 
   uint64_t now_ = 0;
