@@ -220,6 +220,25 @@ TEST_F(ChatTest, TheLogIsAppendedChatAfterChat) {
   EXPECT_NE(Log().find("*** Chat Starts"), std::string::npos);
 }
 
+TEST_F(ChatTest, ALogThatCannotBeCreatedIsErrorFiveAndTheChatGoesOnWithoutIt) {
+  pc.MakeUncreatable(kLogPath);
+  pc.Key(1000, "\r");  // the sysop acknowledges the message
+  pc.CallerTypes(2000, "still here\r", 20);
+  FreezeChatAt(4000);
+  EXPECT_NE(pc.SysopText().find("*** ERROR #5: Can't open GABBY.LOG! ***"), std::string::npos);
+  EXPECT_FALSE(session.logEnabled);
+  EXPECT_NE(CallerRowOf("still here"), 0);
+  EXPECT_FALSE(pc.FileExists(kLogPath));
+  // The menu bar shows the log off: "OFF" blinks, "ON" does not.
+  EXPECT_EQ(pc.SysopCell(76, 1).attr, 0x9C);
+  EXPECT_EQ(pc.SysopCell(73, 1).attr, 0x1E);
+}
+
+TEST_F(ChatTest, WithTheLogOffNothingIsWritten) {
+  ASSERT_EQ(RunChat(3000, {"LOGOFF"}), 0);
+  EXPECT_FALSE(pc.FileExists(kLogPath));
+}
+
 TEST_F(ChatTest, FunctionKeyMacros) {
   pc.ExtendedKey(1000, sim::kScanF1);
   pc.ExtendedKey(1100, sim::ScanShiftF(10));

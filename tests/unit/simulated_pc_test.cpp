@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/cp437_unicode.h"
+#include "platform/cp437.h"
 
 namespace gabby::sim {
 namespace {

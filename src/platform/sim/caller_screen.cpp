@@ -3,7 +3,7 @@
 
 #include <vterm.h>
 
-#include "platform/sim/cp437_unicode.h"
+#include "platform/cp437.h"
 
 namespace gabby::sim {
 

@@ -1,10 +1,10 @@
 // The upper half of code page 437: accented letters, box drawing, shades,
 // Greek letters and mathematical signs, as the PC's character ROM draws them.
-#include "platform/sim/cp437_unicode.h"
+#include "platform/cp437.h"
 
 #include <array>
 
-namespace gabby::sim {
+namespace gabby {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace gabby::sim
+}  // namespace gabby
