@@ -1,1 +1,9 @@
-int main() { return 0; }
+// GabbyHelp: builds GABBY.DAT, the index of the co-sysop scripts.
+#include "gabbyhelp/script_index_builder.h"
+#include "platform/linux/linux_platform.h"
+
+int main(int argc, char** argv) {
+  static gabby::LinuxPlatform platform(argc, argv);
+  gabby::SetPlatform(&platform);
+  gabby::BuildScriptIndex();
+}

@@ -1,0 +1,61 @@
+#include "cosysop/script_index.h"
+
+#include <string>
+#include <string_view>
+
+#include "hostkit/io_errors.h"
+#include "hostkit/text_file.h"
+#include "platform/platform.h"
+#include "screen/text_module.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+namespace {
+
+constexpr std::size_t kIndexLineWidth = 40;
+constexpr int kLegendPages = 4;
+constexpr int kKeysPerPage = 10;
+constexpr int kPathKey = 2;
+constexpr int kErrorKey = 5;
+constexpr std::string_view kMissingIndexText = "*** ERROR #7 GABBY.DAT not found !!!!";
+
+void TakeIndexLine(std::string_view line) {
+  line = line.substr(0, kIndexLineWidth);
+  const int slot = TextToNumber(ExtractWords(1, 1, line).substr(0, 2));
+  if (slot < 1 || slot > kScriptSlots) return;
+  session.scriptTitles[slot] = line.size() > 2 ? line.substr(2) : std::string_view();
+}
+
+}  // namespace
+
+void TwoToneBeep() {
+  Platform& pc = Plat();
+  pc.ToneOn(800);
+  pc.PauseMs(150);
+  pc.ToneOn(600);
+  pc.PauseMs(100);
+  pc.ToneOff();
+}
+
+void LoadScriptIndex() {
+  for (Text<40>& title : session.scriptTitles) title.clear();
+  const std::string path = session.ctlPath.str() + "\\GABBY.DAT";
+  TextFile file;
+  OpenTextFile(file, path);
+  if (LastIoError() != 0) {
+    CloseTextFile(file);
+    TwoToneBeep();
+    for (int page = 1; page <= kLegendPages; ++page) {
+      session.scriptTitles[(page - 1) * kKeysPerPage + kPathKey] = path;
+      session.scriptTitles[(page - 1) * kKeysPerPage + kErrorKey] = kMissingIndexText;
+    }
+    return;
+  }
+  Line line;
+  while (ReadTextLine(file, line)) TakeIndexLine(line.view());
+  CloseTextFile(file);
+  LastIoError();
+}
+
+}  // namespace gabby

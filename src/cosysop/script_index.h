@@ -1,0 +1,22 @@
+// The script index GABBY.DAT, as the page's function-key legend reads it.
+//
+// GABBY.DAT lies in the configuration directory and holds one line per
+// script slot that has a title: the slot number (1 to 40, no leading zeros),
+// one blank and the title. GabbyHelp writes it.
+#pragma once
+
+namespace gabby {
+
+// Speaker 800 Hz for 150 ms, then 600 Hz for 100 ms, then silence.
+void TwoToneBeep();
+
+// Fills session.scriptTitles from GABBY.DAT. Each line counts with its first
+// 40 characters: the slot is the first two characters of its first word,
+// the title the line from its third character on (so titles of slots 10-40
+// keep the separating blank in front); other slots than 1 to 40 are
+// ignored. A missing file gives the two-tone beep, and every legend page
+// shows the file's expected path on its key-2 row and the error on its
+// key-5 row.
+void LoadScriptIndex();
+
+}  // namespace gabby
