@@ -12,6 +12,11 @@ namespace gabby {
 // to themselves (control characters included: the terminal interprets them).
 char32_t Cp437ToUnicode(uint8_t byte);
 
+// The glyph the PC shows in a text cell holding this byte: every byte is
+// something visible. 0 is a blank, 01h-1Fh and 7Fh are the character ROM's
+// smileys, card suits, arrows and the house; the rest as above.
+char32_t Cp437Glyph(uint8_t byte);
+
 // Appends the UTF-8 encoding of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

@@ -49,7 +49,7 @@ class LineBackend {
 
 // Opens the line GABBY_LINE names. On failure returns nullptr and says why
 // in error (which the program shows as "no driver").
-std::unique_ptr<LineBackend> OpenLine(const std::string& spec, std::string& error);
+std::unique_ptr<LineBackend> OpenLine(const std::string& setting, std::string& error);
 
 // The back-ends, for OpenLine and the tests.
 std::unique_ptr<LineBackend> OpenStdioLine(std::string& error);

@@ -1,55 +1,152 @@
 #include "platform/linux/linux_platform.h"
 
+#include <fcntl.h>
+#include <linux/kd.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <thread>
+
+#include "platform/cp437.h"
+#include "platform/linux/signals.h"
 
 extern char** environ;
 
 namespace gabby {
 
-LinuxPlatform::LinuxPlatform(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
-  files_.MapDrivesFromEnvironment();
-}
+namespace {
 
-bool LinuxPlatform::KeyAvailable() {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
-}
+// A wait that found nothing looks at the signals again after this long.
+constexpr int kSignalCheckMs = 250;
+// The longest the line may take to send what was queued before a pause.
+constexpr unsigned kFlushBeforeWaitMs = 10000;
+constexpr uint8_t kScanAltX = 45;
 
-uint8_t LinuxPlatform::ReadKey() {
-  unsigned char c = 0;
-  for (;;) {
-    ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
-    if (n == 0 || errno != EINTR) ExitProcess(0);  // no keyboard left
-  }
-}
-
-void LinuxPlatform::FlushTypeAhead() {
-  while (KeyAvailable()) {
-    unsigned char c;
-    if (read(STDIN_FILENO, &c, 1) <= 0) break;
-  }
-}
-
-static std::tm LocalNow() {
-  std::time_t t = std::time(nullptr);
+std::tm LocalNow(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);
   return tm;
 }
 
+// True when both descriptors are the same terminal device.
+bool SameTerminal(int fd, const char* path) {
+  struct stat a {}, b {};
+  if (fstat(fd, &a) != 0 || stat(path, &b) != 0) return false;
+  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+}
+
+}  // namespace
+
+LinuxPlatform::LinuxPlatform(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
+  files_.MapDrivesFromEnvironment();
+  const char* line = std::getenv("GABBY_LINE");
+  lineIsStdio_ = line != nullptr && std::string(line) == "stdio";
+  OpenConsole();
+  InstallSignalHandlers(hasConsole_ ? &terminal_ : nullptr);
+}
+
+LinuxPlatform::~LinuxPlatform() { terminal_.Close(); }
+
+void LinuxPlatform::OpenConsole() {
+  const char* setting = std::getenv("GABBY_CONSOLE");
+  std::string device = setting ? setting : "";
+  if (device == "none") return;
+  // The caller's terminal is never the sysop's console.
+  if (device.empty() && lineIsStdio_ &&
+      (SameTerminal(STDIN_FILENO, "/dev/tty") || SameTerminal(STDOUT_FILENO, "/dev/tty"))) {
+    return;
+  }
+  std::string error;
+  hasConsole_ = terminal_.Open(device, error);
+  if (!hasConsole_ && !device.empty()) exitNote_ = "GABBY_CONSOLE: " + error;
+}
+
+// ----- signals, keys and the line ---------------------------------------------------------
+
+void LinuxPlatform::TakeSignals() {
+  if (TakeHangUp()) carrierLost_ = true;
+  if (TakeTerminateRequest()) {
+    // The orderly way out: the line counts as gone, and the sysop's end key
+    // ends a chat that runs without a caller (test mode).
+    carrierLost_ = true;
+    keys_.push_back(0);
+    keys_.push_back(kScanAltX);
+  }
+}
+
+void LinuxPlatform::Pump() {
+  TakeSignals();
+  if (hasConsole_) terminal_.ReadKeys(keys_);
+  if (line_) line_->ReadAvailable(input_);
+}
+
+void LinuxPlatform::BeforeBlocking() {
+  if (line_) line_->Flush(kFlushBeforeWaitMs);
+  if (!hasConsole_) return;
+  if (console.BellCount() != bellsShown_) {
+    bellsShown_ = console.BellCount();
+    terminal_.Bell();
+  }
+  terminal_.Draw(console);
+}
+
+void LinuxPlatform::BlockForInput(int timeoutMs) {
+  pollfd fds[3];
+  nfds_t n = 0;
+  if (hasConsole_) fds[n++] = {terminal_.InputFd(), POLLIN, 0};
+  if (line_ && line_->InputFd() >= 0 && !carrierLost_) fds[n++] = {line_->InputFd(), POLLIN, 0};
+  const int wake = SignalWakeFd();
+  if (wake >= 0) fds[n++] = {wake, POLLIN, 0};
+  poll(fds, n, timeoutMs);
+}
+
+bool LinuxPlatform::KeyAvailable() {
+  Pump();
+  return !keys_.empty();
+}
+
+uint8_t LinuxPlatform::ReadKey() {
+  // Without a console nobody is there to press a key: a question waiting for
+  // one takes Enter, its default, instead of hanging.
+  if (!hasConsole_ && keys_.empty()) return '\r';
+  for (;;) {
+    Pump();
+    if (!keys_.empty()) break;
+    BeforeBlocking();
+    BlockForInput(kSignalCheckMs);
+  }
+  const uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void LinuxPlatform::FlushTypeAhead() {
+  Pump();
+  keys_.clear();
+}
+
+void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
+  Pump();
+  if (!keys_.empty() || !input_.empty()) return;
+  BeforeBlocking();
+  BlockForInput(static_cast<int>(timeoutMs));
+  Pump();
+}
+
+// ----- time -------------------------------------------------------------------------------
+
 DosDate LinuxPlatform::Date() {
-  std::tm tm = LocalNow();
+  const std::tm tm = LocalNow(std::time(nullptr));
   DosDate d;
   d.year = static_cast<uint16_t>(tm.tm_year + 1900);
   d.month = static_cast<uint8_t>(tm.tm_mon + 1);
@@ -61,8 +158,7 @@ DosDate LinuxPlatform::Date() {
 DosTime LinuxPlatform::Time() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm tm{};
-  localtime_r(&ts.tv_sec, &tm);
+  const std::tm tm = LocalNow(ts.tv_sec);
   DosTime t;
   t.hour = static_cast<uint8_t>(tm.tm_hour);
   t.minute = static_cast<uint8_t>(tm.tm_min);
@@ -72,7 +168,10 @@ DosTime LinuxPlatform::Time() {
 }
 
 void LinuxPlatform::PauseMs(uint32_t ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  BeforeBlocking();
+  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 uint64_t LinuxPlatform::MonotonicMs() {
@@ -80,6 +179,24 @@ uint64_t LinuxPlatform::MonotonicMs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
+
+// ----- speaker ----------------------------------------------------------------------------
+
+void LinuxPlatform::ToneOn(uint16_t hertz) {
+  if (hasConsole_ && terminal_.IsVirtualConsole() && hertz > 0) {
+    ioctl(terminal_.OutputFd(), KIOCSOUND, 1193180 / hertz);
+  } else if (hasConsole_ && !toneOn_) {
+    terminal_.Bell();  // a terminal has no speaker: one bell when a tone starts
+  }
+  toneOn_ = true;
+}
+
+void LinuxPlatform::ToneOff() {
+  if (hasConsole_ && terminal_.IsVirtualConsole()) ioctl(terminal_.OutputFd(), KIOCSOUND, 0);
+  toneOn_ = false;
+}
+
+// ----- DOS services -----------------------------------------------------------------------
 
 std::optional<std::string> LinuxPlatform::GetEnv(std::string_view name) {
   const char* v = std::getenv(std::string(name).c_str());
@@ -95,45 +212,153 @@ std::vector<std::string> LinuxPlatform::Environment() {
 
 int LinuxPlatform::RunCommandProcessor(const std::string& program,
                                        const std::vector<std::string>& environment) {
+  std::string shell = program;
+  if (shell.empty()) shell = GetEnv("SHELL").value_or("");
+  if (shell.empty()) shell = "/bin/sh";
   std::vector<char*> envp;
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid < 0) return -1;
+
+  BeforeBlocking();
+  if (hasConsole_) terminal_.Suspend();
+  const pid_t pid = fork();
   if (pid == 0) {
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    execve(program.c_str(), argv, envp.data());
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    // The shell runs on the sysop's terminal, which need not be our stdio.
+    if (hasConsole_ && terminal_.InputFd() > STDERR_FILENO) {
+      for (int fd = 0; fd <= 2; ++fd) dup2(terminal_.InputFd(), fd);
+    }
+    char* argv[] = {const_cast<char*>(shell.c_str()), nullptr};
+    execve(shell.c_str(), argv, envp.data());
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  int status = -1;
+  if (pid > 0) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
   }
+  if (hasConsole_) terminal_.Resume();
+  if (pid < 0) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Prints the console's rows down to the cursor, so what the program showed
-// stays readable in the terminal after it ends.
-void LinuxPlatform::PrintScreen() {
-  int last = console.CursorRow();
-  for (int row = last + 1; row <= TextScreen::kRows; ++row) {
+// What the console showed last stays readable after the program ends: on the
+// sysop's terminal below the restored screen, or on standard error when there
+// is no console (a BBS that captures it can show why a door failed).
+void LinuxPlatform::PrintFinalScreen(int fd) {
+  int last = 0;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
     if (console.RowText(row).find_first_not_of(' ') != std::string::npos) last = row;
   }
+  std::string text;
   for (int row = 1; row <= last; ++row) {
-    std::string text = console.RowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    for (char& c : text) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u < 32 || u >= 127) c = '?';
-    }
-    std::printf("%s\n", text.c_str());
+    std::string cells = console.RowText(row);
+    cells.erase(cells.find_last_not_of(' ') + 1);
+    for (char c : cells) AppendUtf8(text, Cp437Glyph(static_cast<uint8_t>(c)));
+    text += '\n';
   }
-  std::fflush(stdout);
+  if (!exitNote_.empty()) text += exitNote_ + '\n';
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
 }
 
 void LinuxPlatform::EndProcess(int code) {
-  PrintScreen();
-  std::exit(code);
+  if (line_) line_->Flush(kFlushBeforeWaitMs);
+  ToneOff();
+  // The terminal's descriptor goes with the console; keep a copy to print on.
+  const int fd = hasConsole_ ? dup(terminal_.OutputFd()) : STDERR_FILENO;
+  if (hasConsole_) terminal_.Close();
+  PrintFinalScreen(fd);
+  std::fflush(nullptr);
+  _exit(code);
 }
+
+// ----- FOSSIL -----------------------------------------------------------------------------
+
+uint16_t LinuxPlatform::FossilInit(uint16_t) {
+  if (!line_) {
+    std::string error;
+    const std::string setting = GetEnv("GABBY_LINE").value_or("");
+    const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
+    if (waitsForCaller) {
+      // Until a caller connects the sysop sees why nothing happens, and
+      // SIGTERM still ends the program.
+      console.WriteLine("Waiting for a caller on " + setting.substr(7) + " ...");
+      BeforeBlocking();
+      TerminateEndsAtOnce(true, 1);
+    }
+    line_ = OpenLine(setting, error);
+    TerminateEndsAtOnce(false, 1);
+    if (!line_) {
+      exitNote_ = "GABBY_LINE: " + error;
+      return 0;
+    }
+    carrierLost_ = false;
+  }
+  return kFossilSignature;
+}
+
+void LinuxPlatform::FossilSetFlowControl(uint16_t, uint8_t) {}
+
+uint16_t LinuxPlatform::FossilStatus(uint16_t) {
+  Pump();
+  uint16_t status = kFossilStatusOutputRoom;
+  if (!line_) return status | kFossilStatusOutputEmpty;
+  line_->Flush(kFlushBeforeWaitMs);
+  if (line_->OutputEmpty()) status |= kFossilStatusOutputEmpty;
+  if (!carrierLost_ && line_->Carrier()) status |= kFossilStatusCarrier;
+  if (!input_.empty()) status |= kFossilStatusInputReady;
+  return status;
+}
+
+int LinuxPlatform::FossilPeek(uint16_t) {
+  Pump();
+  return input_.empty() ? -1 : input_.front();
+}
+
+uint8_t LinuxPlatform::FossilReceive(uint16_t port) {
+  while (input_.empty()) {
+    if (!line_ || carrierLost_ || !line_->Carrier()) return 0;
+    BeforeBlocking();
+    BlockForInput(kSignalCheckMs);
+    Pump();
+  }
+  (void)port;
+  const uint8_t byte = input_.front();
+  input_.pop_front();
+  return byte;
+}
+
+void LinuxPlatform::FossilTransmit(uint16_t, uint8_t ch) {
+  if (line_) line_->Write(&ch, 1);
+}
+
+void LinuxPlatform::FossilSetDtr(uint16_t, bool raised) {
+  if (!line_) return;
+  line_->Flush(kFlushBeforeWaitMs);
+  line_->SetDtr(raised);
+}
+
+void LinuxPlatform::FossilDeinit(uint16_t) {
+  if (!line_) return;
+  line_->Flush(kFlushBeforeWaitMs);
+  line_->Release();
+  line_.reset();
+}
+
+void LinuxPlatform::FossilFlushOutput(uint16_t) {
+  if (line_) line_->Flush(kFlushBeforeWaitMs);
+}
+
+void LinuxPlatform::FossilPurgeInput(uint16_t) {
+  Pump();
+  input_.clear();
+}
+
+// ----- random -----------------------------------------------------------------------------
 
 void LinuxPlatform::SeedRandomFromTime() {
   random_.seed(static_cast<uint32_t>(MonotonicMs() ^ static_cast<uint64_t>(std::time(nullptr))));
@@ -142,11 +367,6 @@ void LinuxPlatform::SeedRandomFromTime() {
 uint32_t LinuxPlatform::Random(uint32_t n) {
   if (n == 0) return 0;
   return std::uniform_int_distribution<uint32_t>(0, n - 1)(random_);
-}
-
-void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
-  poll(&p, 1, static_cast<int>(timeoutMs));
 }
 
 }  // namespace gabby

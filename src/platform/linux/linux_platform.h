@@ -1,15 +1,20 @@
-// The real Linux machine behind the platform interface.
+// The real Linux machine behind the platform interface: the sysop's console
+// in a terminal, the caller's line on one of the GABBY_LINE back-ends, real
+// time, files by DOS path, the command processor and the speaker.
 //
-// This first cut gives the program what it needs to start and end at a
-// terminal: real time and pauses, files by DOS path, the environment and
-// arguments, and a console whose screen is printed when the program ends.
-// No caller line is attached yet, so the FOSSIL driver reports itself absent.
+// Nothing here busy-waits: every wait blocks in poll() on the console and the
+// line, and the console is drawn and the line's output flushed before it.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/linux/line.h"
+#include "platform/linux/terminal_console.h"
 #include "platform/platform.h"
 
 namespace gabby {
@@ -17,6 +22,7 @@ namespace gabby {
 class LinuxPlatform : public Platform {
  public:
   LinuxPlatform(int argc, char** argv);
+  ~LinuxPlatform() override;
 
   bool KeyAvailable() override;
   uint8_t ReadKey() override;
@@ -30,8 +36,8 @@ class LinuxPlatform : public Platform {
   void PauseMs(uint32_t ms) override;
   uint64_t MonotonicMs() override;
 
-  void ToneOn(uint16_t) override {}
-  void ToneOff() override {}
+  void ToneOn(uint16_t hertz) override;
+  void ToneOff() override;
 
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::vector<std::string> Environment() override;
@@ -41,16 +47,16 @@ class LinuxPlatform : public Platform {
                           const std::vector<std::string>& environment) override;
   void EndProcess(int code) override;
 
-  uint16_t FossilInit(uint16_t) override { return 0; }
-  void FossilSetFlowControl(uint16_t, uint8_t) override {}
-  uint16_t FossilStatus(uint16_t) override { return kFossilStatusOutputEmpty; }
-  int FossilPeek(uint16_t) override { return -1; }
-  uint8_t FossilReceive(uint16_t) override { return 0; }
-  void FossilTransmit(uint16_t, uint8_t) override {}
-  void FossilSetDtr(uint16_t, bool) override {}
-  void FossilDeinit(uint16_t) override {}
-  void FossilFlushOutput(uint16_t) override {}
-  void FossilPurgeInput(uint16_t) override {}
+  uint16_t FossilInit(uint16_t port) override;
+  void FossilSetFlowControl(uint16_t port, uint8_t mask) override;
+  uint16_t FossilStatus(uint16_t port) override;
+  int FossilPeek(uint16_t port) override;
+  uint8_t FossilReceive(uint16_t port) override;
+  void FossilTransmit(uint16_t port, uint8_t ch) override;
+  void FossilSetDtr(uint16_t port, bool raised) override;
+  void FossilDeinit(uint16_t port) override;
+  void FossilFlushOutput(uint16_t port) override;
+  void FossilPurgeInput(uint16_t port) override;
 
   void SeedRandomFromTime() override;
   uint32_t Random(uint32_t n) override;
@@ -58,11 +64,35 @@ class LinuxPlatform : public Platform {
   void WaitForInput(uint32_t timeoutMs) override;
 
  private:
-  void PrintScreen();
+  void OpenConsole();
+  // Takes signals, keys and caller bytes that have arrived, without waiting.
+  void Pump();
+  void TakeSignals();
+  // Brings the terminal up to date and pushes the caller's output out:
+  // done before anything that blocks.
+  void BeforeBlocking();
+  // Blocks until a key or caller byte arrives or timeoutMs passes (-1: no
+  // limit); wakes for signals too.
+  void BlockForInput(int timeoutMs);
+  void PrintFinalScreen(int fd);
 
   std::vector<std::string> arguments_;
   DosFiles files_;
   std::mt19937 random_;
+
+  TerminalConsole terminal_;
+  bool hasConsole_ = false;
+  uint32_t bellsShown_ = 0;
+  std::deque<uint8_t> keys_;
+
+  std::unique_ptr<LineBackend> line_;
+  bool lineIsStdio_ = false;
+  bool carrierLost_ = false;
+  std::deque<uint8_t> input_;
+
+  bool toneOn_ = false;
+  // Said after the final screen when the program ends (why no line opened).
+  std::string exitNote_;
 };
 
 }  // namespace gabby

@@ -68,6 +68,9 @@ class TerminalConsole {
   // The terminal's line discipline before we changed it, for the restore.
   struct SavedTermios;
   SavedTermios* saved_ = nullptr;
+  // What the terminal shows now, so that a Draw with nothing new sends nothing.
+  struct Shown;
+  Shown* shown_ = nullptr;
 };
 
 // The PC key codes for one key read from ncurses (wget_wch result). ncurses

@@ -1,0 +1,108 @@
+// A modem on a serial port: carrier from DCD, DTR really lowered and raised.
+// We open the device ourselves, so we close it, with the settings it had
+// put back first.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/linux/line.h"
+#include "platform/linux/line_fd.h"
+
+namespace gabby {
+
+namespace {
+
+class SerialLine : public LineBackend {
+ public:
+  SerialLine(int fd, const termios& saved) : fd_(fd), saved_(saved), io_(fd, fd) {
+    int lines = 0;
+    // A pseudo-terminal has no modem lines: its carrier is always there.
+    modemLines_ = ioctl(fd_, TIOCMGET, &lines) == 0;
+  }
+
+  ~SerialLine() override { Close(); }
+
+  int InputFd() const override { return io_.InFd(); }
+
+  void ReadAvailable(std::deque<uint8_t>& input) override {
+    std::string raw;
+    io_.ReadAvailable(raw);
+    input.insert(input.end(), raw.begin(), raw.end());
+  }
+
+  bool Carrier() override {
+    if (io_.Lost()) return false;
+    int lines = 0;
+    if (!modemLines_ || ioctl(fd_, TIOCMGET, &lines) != 0) return true;
+    return (lines & TIOCM_CAR) != 0;
+  }
+
+  void Write(const uint8_t* data, std::size_t n) override { io_.Write(data, n); }
+  void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
+
+  bool OutputEmpty() override {
+    if (!io_.Empty()) return false;
+    int queued = 0;
+    return fd_ < 0 || ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
+  }
+
+  void SetDtr(bool raised) override {
+    if (fd_ < 0) return;
+    int dtr = TIOCM_DTR;
+    // Fails on a pseudo-terminal, which has no DTR to change.
+    ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &dtr);
+  }
+
+  void Release() override {
+    io_.MarkLost();
+    Close();
+  }
+
+ private:
+  void Close() {
+    if (fd_ < 0) return;
+    tcsetattr(fd_, TCSANOW, &saved_);
+    close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_;
+  termios saved_;
+  bool modemLines_ = false;
+  FdLine io_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::string& error) {
+  const std::string where = "serial:" + device;
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = where + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  termios saved{};
+  if (!isatty(fd) || tcgetattr(fd, &saved) != 0) {
+    error = where + ": not a serial device";
+    close(fd);
+    return nullptr;
+  }
+  // Eight clean bits both ways at the speed the port already has. CLOCAL:
+  // a carrier drop must not hang the device up under us; we read DCD
+  // ourselves, and a raised DTR can take the next call.
+  termios raw = saved;
+  cfmakeraw(&raw);
+  raw.c_cflag |= CREAD | CLOCAL;
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    error = where + ": " + std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<SerialLine>(fd, saved);
+}
+
+}  // namespace gabby

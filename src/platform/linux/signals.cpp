@@ -1,0 +1,100 @@
+#include "platform/linux/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/linux/line.h"
+#include "platform/linux/terminal_console.h"
+
+namespace gabby {
+
+namespace {
+
+volatile sig_atomic_t terminateRequested = 0;
+volatile sig_atomic_t hangUpArrived = 0;
+volatile sig_atomic_t endAtOnce = 0;
+volatile sig_atomic_t endAtOnceCode = 1;
+TerminalConsole* emergencyConsole = nullptr;
+int wakePipe[2] = {-1, -1};
+
+void Wake() {
+  if (wakePipe[1] >= 0) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(wakePipe[1], &byte, 1);
+    errno = saved;
+  }
+}
+
+void OnTerminate(int) {
+  if (endAtOnce) {
+    if (emergencyConsole) emergencyConsole->EmergencyRestore();
+    _exit(endAtOnceCode);
+  }
+  terminateRequested = 1;
+  Wake();
+}
+
+void OnHangUp(int) {
+  hangUpArrived = 1;
+  NoteLineHangUp();
+  Wake();
+}
+
+void OnCrash(int sig) {
+  if (emergencyConsole) emergencyConsole->EmergencyRestore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void Handle(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers(TerminalConsole* console) {
+  emergencyConsole = console;
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    wakePipe[0] = wakePipe[1] = -1;
+  }
+  Handle(SIGTERM, OnTerminate, SA_RESTART);
+  Handle(SIGINT, OnTerminate, SA_RESTART);
+  Handle(SIGHUP, OnHangUp, SA_RESTART);
+  Handle(SIGPIPE, SIG_IGN, 0);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, SA_RESETHAND);
+}
+
+void TerminateEndsAtOnce(bool atOnce, int exitCode) {
+  endAtOnceCode = exitCode;
+  endAtOnce = atOnce ? 1 : 0;
+}
+
+bool TakeTerminateRequest() {
+  if (!terminateRequested) return false;
+  terminateRequested = 0;
+  return true;
+}
+
+bool TakeHangUp() {
+  if (!hangUpArrived) return false;
+  hangUpArrived = 0;
+  return true;
+}
+
+int SignalWakeFd() {
+  // Empty the pipe: the flags say what happened.
+  char drain[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
+  }
+  return wakePipe[0];
+}
+
+}  // namespace gabby

@@ -1,0 +1,80 @@
+#include "platform/linux/telnet_session.h"
+
+#include <cstddef>
+#include <libtelnet.h>
+
+namespace gabby {
+
+namespace {
+
+// What we agree to when the client asks, and what we ask for ourselves.
+// We echo (the client must not), we both suppress go-ahead, and we send and
+// take 8-bit bytes where the client agrees to binary.
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+constexpr uint8_t kCr = '\r';
+constexpr uint8_t kLf = '\n';
+constexpr uint8_t kNul = 0;
+
+}  // namespace
+
+TelnetSession::TelnetSession() { telnet_ = telnet_init(kOptions, &TelnetSession::Handler, 0, this); }
+
+TelnetSession::~TelnetSession() {
+  if (telnet_) telnet_free(telnet_);
+}
+
+void TelnetSession::Negotiate() {
+  if (!telnet_) return;
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+}
+
+void TelnetSession::Receive(const uint8_t* data, std::size_t n) {
+  if (telnet_ && n > 0) telnet_recv(telnet_, reinterpret_cast<const char*>(data), n);
+}
+
+void TelnetSession::Send(const uint8_t* data, std::size_t n) {
+  if (telnet_ && n > 0) telnet_send(telnet_, reinterpret_cast<const char*>(data), n);
+}
+
+void TelnetSession::Handler(telnet_t*, telnet_event_t* event, void* self) {
+  auto* session = static_cast<TelnetSession*>(self);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      session->Data(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_SEND:
+      session->toNetwork_.append(event->data.buffer, event->data.size);
+      break;
+    default:
+      // Commands, option changes and subnegotiations mean nothing to a chat:
+      // the library has answered what needs an answer, the rest is dropped.
+      break;
+  }
+}
+
+void TelnetSession::Data(const char* data, std::size_t n) {
+  // Enter is CR NUL or CR LF from a client in NVT mode and often CR alone in
+  // binary mode; the program wants one CR. The pair may be split between
+  // two reads, so the CR is remembered.
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto byte = static_cast<uint8_t>(data[i]);
+    if (afterCr_ && (byte == kLf || byte == kNul)) {
+      afterCr_ = false;
+      continue;
+    }
+    afterCr_ = byte == kCr;
+    fromNetwork_.push_back(static_cast<char>(byte));
+  }
+}
+
+}  // namespace gabby

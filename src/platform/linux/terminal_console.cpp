@@ -1,0 +1,404 @@
+#include "platform/linux/terminal_console.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+
+namespace gabby {
+
+struct TerminalConsole::SavedTermios {
+  termios modes{};
+};
+
+struct TerminalConsole::Shown {
+  std::array<uint8_t, TextScreen::kVideoBytes> cells{};
+  // What each CP437 byte is drawn as in this terminal's character set.
+  std::array<wchar_t, 256> glyphs{};
+  int cursorColumn = 0;  // 1-based, 0: not placed yet
+  int cursorRow = 0;
+  int cursorVisibility = -1;  // as last given to curs_set, -1 unknown
+  bool redrawAll = true;      // first draw, resize, back from a shell
+  bool suspended = false;
+};
+
+namespace {
+
+constexpr char kSmallTerminalNote[] = "GABBY needs a terminal of 80x25";
+
+// The PC's colour numbers in the order curses numbers them.
+constexpr short kCursesBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+short CursesColour(int pcColour) {
+  return static_cast<short>(kCursesBase[pcColour & 7] + (pcColour >= 8 ? 8 : 0));
+}
+
+bool IsPlainLocale(const char* name) {
+  return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+}
+
+// ncursesw draws wide characters only under a locale that has them. A program
+// started without one still gets the sysop's locale, or UTF-8 when the
+// environment names none; a locale the sysop did choose is left as it is.
+void ChooseCharacterLocale() {
+  if (!IsPlainLocale(std::setlocale(LC_CTYPE, nullptr))) return;
+  const char* chosen = std::setlocale(LC_CTYPE, "");
+  if (chosen != nullptr && !IsPlainLocale(chosen)) return;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Each byte's glyph, or a plain stand-in where the terminal's character set
+// cannot show it: every cell is something printable either way.
+void FillGlyphs(std::array<wchar_t, 256>& glyphs) {
+  for (int byte = 0; byte < 256; ++byte) {
+    wchar_t glyph = static_cast<wchar_t>(Cp437Glyph(static_cast<uint8_t>(byte)));
+    if (wcwidth(glyph) != 1) glyph = (byte > 0x20 && byte < 0x7F) ? byte : (byte == 0 ? ' ' : '?');
+    glyphs[byte] = glyph;
+  }
+}
+
+// What other terminals, or this one outside application keypad mode, send
+// for the keys the PC has: taught to ncurses where the terminal description
+// does not already name them, so that they are not lost as unknown sequences.
+void LearnCommonKeySequences() {
+  static constexpr struct {
+    const char* sequence;
+    int key;
+  } kSequences[] = {
+      {"\x1b[A", KEY_UP},     {"\x1bOA", KEY_UP},      {"\x1b[B", KEY_DOWN},     {"\x1bOB", KEY_DOWN},
+      {"\x1b[C", KEY_RIGHT},  {"\x1bOC", KEY_RIGHT},   {"\x1b[D", KEY_LEFT},     {"\x1bOD", KEY_LEFT},
+      {"\x1b[H", KEY_HOME},   {"\x1bOH", KEY_HOME},    {"\x1b[1~", KEY_HOME},    {"\x1b[7~", KEY_HOME},
+      {"\x1b[F", KEY_END},    {"\x1bOF", KEY_END},     {"\x1b[4~", KEY_END},     {"\x1b[8~", KEY_END},
+      {"\x1b[2~", KEY_IC},    {"\x1b[3~", KEY_DC},     {"\x1b[5~", KEY_PPAGE},   {"\x1b[6~", KEY_NPAGE},
+      {"\x1b[Z", KEY_BTAB},   {"\x1bOP", KEY_F(1)},    {"\x1bOQ", KEY_F(2)},     {"\x1bOR", KEY_F(3)},
+      {"\x1bOS", KEY_F(4)},   {"\x1b[11~", KEY_F(1)},  {"\x1b[12~", KEY_F(2)},   {"\x1b[13~", KEY_F(3)},
+      {"\x1b[14~", KEY_F(4)}, {"\x1b[15~", KEY_F(5)},  {"\x1b[17~", KEY_F(6)},   {"\x1b[18~", KEY_F(7)},
+      {"\x1b[19~", KEY_F(8)}, {"\x1b[20~", KEY_F(9)},  {"\x1b[21~", KEY_F(10)},  {"\x1b[[A", KEY_F(1)},
+      {"\x1b[[B", KEY_F(2)},  {"\x1b[[C", KEY_F(3)},   {"\x1b[[D", KEY_F(4)},    {"\x1b[[E", KEY_F(5)},
+  };
+  for (const auto& s : kSequences) {
+    if (key_defined(s.sequence) == 0) define_key(s.sequence, s.key);
+  }
+}
+
+}  // namespace
+
+TerminalConsole::~TerminalConsole() {
+  Close();
+  delete saved_;
+  delete shown_;
+}
+
+bool TerminalConsole::Open(const std::string& devicePath, std::string& error) {
+  Close();
+  const std::string path = devicePath.empty() ? "/dev/tty" : devicePath;
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!saved_) saved_ = new SavedTermios;
+  if (!isatty(fd) || tcgetattr(fd, &saved_->modes) != 0) {
+    error = path + ": not a terminal";
+    close(fd);
+    return false;
+  }
+  // Two streams for ncurses, each with its own descriptor so that closing
+  // them closes each once.
+  const int outFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  FILE* in = fdopen(fd, "r");
+  FILE* out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+  if (!in || !out) {
+    error = path + ": " + std::strerror(errno);
+    if (in) fclose(in); else close(fd);
+    if (out) fclose(out); else if (outFd >= 0) close(outFd);
+    return false;
+  }
+
+  ChooseCharacterLocale();
+  // The size comes from the terminal itself, not from stale LINES/COLUMNS.
+  use_env(TRUE);
+  use_tioctl(TRUE);
+  SCREEN* screen = newterm(nullptr, out, in);
+  if (!screen) {
+    const char* term = std::getenv("TERM");
+    error = path + ": unknown terminal type " + (term ? term : "(TERM not set)");
+    fclose(in);
+    fclose(out);
+    return false;
+  }
+  set_term(screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  set_escdelay(25);
+  LearnCommonKeySequences();
+
+  colours_ = 0;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
+      colours_ = 16;
+    } else if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) {
+      colours_ = 8;
+    }
+    // Pair 1 + foreground * 8 + background, every one made up front.
+    for (int fg = 0; fg < colours_; ++fg) {
+      for (int bg = 0; bg < 8; ++bg) {
+        init_pair(static_cast<short>(1 + fg * 8 + bg), CursesColour(fg), CursesColour(bg));
+      }
+    }
+  }
+  colourPairsReady_ = colours_ > 0;
+
+  if (!shown_) shown_ = new Shown;
+  *shown_ = Shown{};
+  FillGlyphs(shown_->glyphs);
+
+  int mode = 0;
+  virtualConsole_ = ioctl(outFd, KDGETMODE, &mode) == 0;
+  screen_ = screen;
+  inFile_ = in;
+  outFile_ = out;
+  inputFd_ = fd;
+  outputFd_ = outFd;
+  ownsFd_ = true;
+  open_ = true;
+  return true;
+}
+
+void TerminalConsole::Draw(const TextScreen& screen) {
+  if (!open_ || shown_->suspended) return;
+  Shown& shown = *shown_;
+  set_term(static_cast<SCREEN*>(screen_));
+
+  // A terminal that is not our controlling one sends us no SIGWINCH: ask it.
+  winsize size{};
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+      (size.ws_row != rows || size.ws_col != cols)) {
+    resizeterm(size.ws_row, size.ws_col);
+    getmaxyx(stdscr, rows, cols);
+    shown.redrawAll = true;
+  }
+
+  const uint8_t* video = screen.VideoMemory();
+  const int column = screen.CursorColumn();
+  const int row = screen.CursorRow();
+  if (!shown.redrawAll && std::memcmp(video, shown.cells.data(), shown.cells.size()) == 0 &&
+      column == shown.cursorColumn && row == shown.cursorRow) {
+    return;
+  }
+
+  // Too small a terminal gives its last line to the note.
+  const bool tooSmall = rows < TextScreen::kRows || cols < TextScreen::kColumns;
+  const int shownRows = std::min(TextScreen::kRows, tooSmall ? rows - 1 : rows);
+  const int shownCols = std::min(TextScreen::kColumns, cols);
+  if (shown.redrawAll) werase(stdscr);
+
+  std::array<cchar_t, TextScreen::kColumns> line{};
+  for (int r = 0; r < shownRows; ++r) {
+    const uint8_t* cells = video + r * TextScreen::kColumns * 2;
+    if (!shown.redrawAll &&
+        std::memcmp(cells, shown.cells.data() + r * TextScreen::kColumns * 2,
+                    TextScreen::kColumns * 2) == 0) {
+      continue;
+    }
+    for (int c = 0; c < shownCols; ++c) {
+      const uint8_t ch = cells[c * 2];
+      const uint8_t attr = cells[c * 2 + 1];
+      const int fg = attr & 0x0F;
+      const int bg = (attr >> 4) & 0x07;
+      attr_t attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
+      short pair = 0;
+      if (colours_ == 16) {
+        pair = static_cast<short>(1 + fg * 8 + bg);
+      } else if (colours_ == 8) {
+        pair = static_cast<short>(1 + (fg & 7) * 8 + bg);
+        if (fg >= 8) attrs |= A_BOLD;
+      } else {
+        // No colours: what a monochrome adapter shows, bright and inverse.
+        if (fg >= 8) attrs |= A_BOLD;
+        if (bg != 0) attrs |= A_REVERSE;
+      }
+      const wchar_t text[2] = {shown.glyphs[ch], L'\0'};
+      setcchar(&line[c], text, attrs, pair, nullptr);
+    }
+    mvwadd_wchnstr(stdscr, r, 0, line.data(), shownCols);
+  }
+  if (tooSmall && shown.redrawAll && rows > 0) {
+    wmove(stdscr, rows - 1, 0);
+    wclrtoeol(stdscr);
+    wattr_on(stdscr, A_REVERSE, nullptr);
+    mvwaddnstr(stdscr, rows - 1, 0, kSmallTerminalNote, cols);
+    wattr_off(stdscr, A_REVERSE, nullptr);
+  }
+
+  const bool cursorShows = row >= 1 && row <= shownRows && column >= 1 && column <= shownCols;
+  if (cursorShows) wmove(stdscr, row - 1, column - 1);
+  const int visibility = cursorShows ? 1 : 0;
+  if (visibility != shown.cursorVisibility) {
+    curs_set(visibility);
+    shown.cursorVisibility = visibility;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+
+  std::memcpy(shown.cells.data(), video, shown.cells.size());
+  shown.cursorColumn = column;
+  shown.cursorRow = row;
+  shown.redrawAll = false;
+}
+
+void TerminalConsole::ReadKeys(std::deque<uint8_t>& keys) {
+  if (!open_ || shown_->suspended) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  auto queue = [&keys](const std::string& bytes) {
+    for (char b : bytes) keys.push_back(static_cast<uint8_t>(b));
+  };
+
+  wint_t ch = 0;
+  int got = wget_wch(stdscr, &ch);
+  while (got != ERR) {
+    if (got == KEY_CODE_YES) {
+      if (ch == KEY_RESIZE) {
+        shown_->redrawAll = true;
+      } else {
+        queue(PcKeyForCurses(static_cast<int>(ch), true));
+      }
+      got = wget_wch(stdscr, &ch);
+      continue;
+    }
+    if (ch != 27) {
+      queue(PcKeyForCurses(static_cast<int>(ch), false));
+      got = wget_wch(stdscr, &ch);
+      continue;
+    }
+
+    // ESC: the Esc key alone (ncurses has waited the escape delay for more),
+    // or Alt with a key, or a sequence the terminal description lacks.
+    wint_t after = 0;
+    const int next = wget_wch(stdscr, &after);
+    if (next == ERR) {
+      keys.push_back(27);
+      break;
+    }
+    if (next == KEY_CODE_YES) {
+      const int n = static_cast<int>(after) - KEY_F0;
+      if (after == KEY_RESIZE) {
+        keys.push_back(27);
+        shown_->redrawAll = true;
+      } else if (n >= 1 && n <= 10) {
+        keys.push_back(0);  // Alt-F1..F10 from terminals that prefix ESC
+        keys.push_back(static_cast<uint8_t>(103 + n));
+      } else {
+        queue(PcKeyForCurses(static_cast<int>(after), true));
+      }
+      got = wget_wch(stdscr, &ch);
+      continue;
+    }
+    if (const uint8_t scan = AltLetterScanCode(static_cast<int>(after))) {
+      keys.push_back(0);
+      keys.push_back(scan);
+      got = wget_wch(stdscr, &ch);
+      continue;
+    }
+    if (after == 27) {
+      // Esc pressed twice: the first is a key, the second starts afresh.
+      keys.push_back(27);
+      ch = after;
+      got = OK;
+      continue;
+    }
+    got = wget_wch(stdscr, &ch);
+    if (after == '[') {
+      // An unknown control sequence: parameters and intermediates up to the
+      // final byte are dropped with it, so none of it is typed as text.
+      while (got == OK && ch >= 0x20 && ch <= 0x3F) got = wget_wch(stdscr, &ch);
+      if (got == OK && ch >= 0x40 && ch <= 0x7E) got = wget_wch(stdscr, &ch);
+    } else if (after == 'O') {
+      if (got != ERR) got = wget_wch(stdscr, &ch);  // SS3 and its one letter
+    }
+    // Alt with a digit or a sign has no PC code here: dropped.
+  }
+}
+
+void TerminalConsole::Bell() {
+  if (!open_ || shown_->suspended) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  beep();
+}
+
+void TerminalConsole::Suspend() {
+  if (!open_ || shown_->suspended) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  def_prog_mode();
+  endwin();
+  shown_->suspended = true;
+}
+
+void TerminalConsole::Resume() {
+  if (!open_ || !shown_->suspended) return;
+  set_term(static_cast<SCREEN*>(screen_));
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  shown_->suspended = false;
+  shown_->redrawAll = true;
+  shown_->cursorVisibility = -1;
+}
+
+void TerminalConsole::Close() {
+  if (!open_) return;
+  open_ = false;
+  SCREEN* screen = static_cast<SCREEN*>(screen_);
+  set_term(screen);
+  if (!shown_->suspended) {
+    wattrset(stdscr, A_NORMAL);
+    curs_set(1);
+    endwin();  // normal colours, cursor shown, the normal screen back
+  }
+  delscreen(screen);
+  tcsetattr(outputFd_, TCSANOW, &saved_->modes);
+  if (ownsFd_) {
+    fclose(static_cast<FILE*>(inFile_));
+    fclose(static_cast<FILE*>(outFile_));
+  }
+  screen_ = inFile_ = outFile_ = nullptr;
+  inputFd_ = outputFd_ = -1;
+  ownsFd_ = false;
+  virtualConsole_ = false;
+  colourPairsReady_ = false;
+}
+
+void TerminalConsole::EmergencyRestore() {
+  // From a signal handler: no ncurses, no allocation, errno left as found.
+  if (!open_ || outputFd_ < 0 || saved_ == nullptr) return;
+  const int savedErrno = errno;
+  static constexpr char kReset[] = "\x1b[0m\x1b[?25h\x1b[?1049l\r\n";
+  [[maybe_unused]] const ssize_t n = write(outputFd_, kReset, sizeof kReset - 1);
+  tcsetattr(outputFd_, TCSANOW, &saved_->modes);
+  errno = savedErrno;
+}
+
+}  // namespace gabby

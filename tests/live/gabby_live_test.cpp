@@ -1,0 +1,193 @@
+// GABBY for real: in a terminal, with a telnet caller, on a socket and on a
+// terminal line.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "live/live_support.h"
+
+namespace gabby::live {
+namespace {
+
+class GabbyLive : public ::testing::Test {
+ protected:
+  // gabby -s in the "sysop" window on a listening line; returns the port.
+  void SetUp() override { ASSERT_TRUE(demo.Made()); }
+
+  int StartSysopSession(const std::string& extraArgs = "") {
+    const int port = FreePort();
+    tmux.Start("sysop",
+               demo.Environment("listen:" + std::to_string(port)) + " " + GABBY_BINARY + " -s " +
+                   extraArgs,
+               demo.StatusFile());
+    EXPECT_TRUE(tmux.WaitFor("sysop", "Waiting for a caller")) << tmux.Capture("sysop");
+    return port;
+  }
+  bool Exited() const {
+    return WaitUntil([&] { return demo.ExitStatus() >= 0; });
+  }
+
+  DemoSystem demo;
+  Tmux tmux;
+};
+
+TEST_F(GabbyLive, ATelnetCallerAndTheSysopChatOnBothScreens) {
+  const int port = StartSysopSession();
+  tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
+  ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
+
+  tmux.Type("caller", "hello sysop");
+  tmux.Keys("caller", "Enter");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "hello sysop")) << tmux.Capture("sysop");
+  tmux.Type("sysop", "hi caller");
+  tmux.Keys("sysop", "Enter");
+  ASSERT_TRUE(tmux.WaitFor("caller", "hi caller")) << tmux.Capture("caller");
+
+  // Character mode without local echo: each line shows once on the caller's
+  // screen.
+  const std::string caller = tmux.Capture("caller");
+  EXPECT_EQ(caller.find("hello sysop"), caller.rfind("hello sysop")) << caller;
+
+  tmux.Keys("sysop", "M-x");
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 0);
+  EXPECT_TRUE(tmux.WaitFor("caller", "Chatmode Ends"));
+  EXPECT_NE(demo.Log().find("hello sysop"), std::string::npos);
+  EXPECT_NE(demo.Log().find(" S> hi caller"), std::string::npos);
+}
+
+TEST_F(GabbyLive, TheCallersEscapeSequencesShowAsGlyphsOnTheSysopsScreen) {
+  const int port = StartSysopSession();
+  const int caller = ConnectLoopback(port);
+  ASSERT_GE(caller, 0);
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox"));
+  const std::string hostile = "\x1b[2J\x1b]0;owned\x07" "after";
+  ASSERT_EQ(write(caller, hostile.data(), hostile.size()), static_cast<ssize_t>(hostile.size()));
+  ASSERT_TRUE(tmux.WaitFor("sysop", "after")) << tmux.Capture("sysop");
+  const std::string screen = tmux.Capture("sysop");
+  EXPECT_NE(screen.find("\u2190[2J"), std::string::npos) << screen;  // ESC shows as its glyph
+  EXPECT_NE(screen.find("S)toryBox"), std::string::npos);  // nothing cleared the screen
+  EXPECT_EQ(tmux.Format("sysop", "#{pane_title}").find("owned"), std::string::npos);
+  close(caller);
+  EXPECT_TRUE(Exited());
+}
+
+TEST_F(GabbyLive, ACallerHangingUpEndsTheSessionWithTheLogClosed) {
+  const int port = StartSysopSession();
+  const int caller = ConnectLoopback(port);
+  ASSERT_GE(caller, 0);
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox"));
+  const std::string words = "bye now\r";
+  ASSERT_EQ(write(caller, words.data(), words.size()), static_cast<ssize_t>(words.size()));
+  ASSERT_TRUE(tmux.WaitFor("sysop", "bye now"));
+  close(caller);
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 0);
+  EXPECT_NE(demo.Log().find("*** Log closed: "), std::string::npos) << demo.Log();
+}
+
+TEST_F(GabbyLive, TheTerminalIsRestoredAfterANormalExit) {
+  tmux.Start("sysop", demo.Environment("null") + " " + GABBY_BINARY + " -s -t", demo.StatusFile());
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox"));
+  EXPECT_EQ(tmux.Format("sysop", "#{alternate_on}"), "1\n");
+  tmux.Keys("sysop", "M-x");
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(demo.ExitStatus(), 0);
+  EXPECT_EQ(tmux.Format("sysop", "#{alternate_on}"), "0\n");
+  EXPECT_EQ(tmux.Format("sysop", "#{cursor_flag}"), "1\n");
+  // What the console showed last stays readable.
+  EXPECT_TRUE(tmux.Shows("sysop", "Chatmode Ends")) << tmux.Capture("sysop");
+}
+
+TEST_F(GabbyLive, TheTerminalIsRestoredAfterSigterm) {
+  tmux.Start("sysop",
+             "stty -a > " + Quote(demo.Dir() + "/stty-before") + "; " + demo.Environment("null") +
+                 " " + GABBY_BINARY + " -s -t & echo $! > " + Quote(demo.Dir() + "/pid") +
+                 "; wait $!; s=$?; stty -a > " + Quote(demo.Dir() + "/stty-after") + "; (exit $s)",
+             demo.StatusFile());
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox"));
+  const int pid = std::atoi(ReadText(demo.Dir() + "/pid").c_str());
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 0);
+  EXPECT_EQ(tmux.Format("sysop", "#{alternate_on}"), "0\n");
+  EXPECT_EQ(ReadText(demo.Dir() + "/stty-after"), ReadText(demo.Dir() + "/stty-before"));
+  EXPECT_NE(demo.Log().find("*** Log closed: "), std::string::npos);
+}
+
+TEST_F(GabbyLive, UsageAndFatalErrorsStayReadableAfterTheProgramEnds) {
+  tmux.Start("sysop", demo.Environment("") + " " + GABBY_BINARY + " -s", demo.StatusFile());
+  ASSERT_TRUE(Exited());
+  EXPECT_EQ(demo.ExitStatus(), 1);
+  EXPECT_TRUE(tmux.WaitFor("sysop", "*** ERROR #1: Fossil not found! ***")) << tmux.Capture("sysop");
+}
+
+TEST_F(GabbyLive, WithoutAConsoleTheMessagesGoToStandardError) {
+  const std::string err = demo.Dir() + "/stderr";
+  const std::string out = Shell(demo.Environment("") + " GABBY_CONSOLE=none " + GABBY_BINARY +
+                                " -s </dev/null 2>" + Quote(err) + "; echo status=$?");
+  EXPECT_NE(out.find("status=1"), std::string::npos) << out;
+  EXPECT_NE(ReadText(err).find("*** ERROR #1: Fossil not found! ***"), std::string::npos);
+  EXPECT_NE(ReadText(err).find("GABBY_LINE"), std::string::npos);
+}
+
+// The caller on standard input/output, as a BBS connects a door, here over a
+// pty pair whose master plays the caller's terminal.
+TEST_F(GabbyLive, AStdioLineOnAPtyPair) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(master);  // only the caller holds the master: closing it hangs up
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    const int err = open((demo.Dir() + "/stderr").c_str(), O_WRONLY | O_CREAT, 0644);
+    dup2(err, 2);
+    setenv("GABBY_DRIVE_C", demo.Dir().c_str(), 1);
+    setenv("GABBY", "C:\\GABBY", 1);
+    setenv("GABBY_LINE", "stdio", 1);
+    setenv("GABBY_CONSOLE", "none", 1);
+    execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  auto readSome = [&] {
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 20) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+  };
+  ASSERT_TRUE(WaitUntil([&] {
+    readSome();
+    return seen.find("SysOp: ") != std::string::npos;
+  })) << seen;
+  const std::string typed = "over the pty\r";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  EXPECT_TRUE(WaitUntil([&] {
+    readSome();
+    return seen.find("over the pty") != std::string::npos;
+  })) << seen;
+  close(master);  // the caller hangs up
+  int status = 0;
+  ASSERT_TRUE(WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(demo.Log().find("over the pty"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gabby::live

@@ -1,0 +1,173 @@
+// Live tests: the built programs on real terminals (tmux panes), a real
+// telnet client and real sockets on the loopback address.
+//
+// Waits here are for readiness (a pane showing a text, a port accepting),
+// bounded by a deadline so a broken program fails the test instead of
+// hanging it; no test asserts how long anything takes.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace gabby::live {
+
+inline std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+inline std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+// Polls until the condition holds or the deadline passes.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// A free TCP port on the loopback address.
+inline int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// Connects to the loopback port, retrying while the listener comes up; -1 on
+// failure.
+inline int ConnectLoopback(int port) {
+  int fd = -1;
+  WaitUntil([&] {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return true;
+    close(fd);
+    fd = -1;
+    return false;
+  });
+  return fd;
+}
+
+// A tmux server of our own (its own socket), so the tests never touch a
+// tmux the developer runs.
+class Tmux {
+ public:
+  Tmux() : socket_("gabby-live-" + std::to_string(getpid())) {}
+  ~Tmux() { Shell(Base() + " kill-server 2>/dev/null"); }
+
+  std::string Base() const { return "tmux -L " + socket_; }
+
+  // A window of 100 x 30 running the command in a shell that notes its exit
+  // status in statusFile and keeps the pane open.
+  void Start(const std::string& name, const std::string& command, const std::string& statusFile) {
+    const std::string wrapped = command + "; echo $? > " + Quote(statusFile) + "; exec sleep 600";
+    const std::string op = started_ ? " new-window -t live -n " + name
+                                    : " new-session -d -s live -x 100 -y 30 -n " + name;
+    Shell(Base() + op + " " + Quote("exec bash -c " + Quote(wrapped)) + " 2>&1");
+    if (!started_) Shell(Base() + " set -g remain-on-exit on");
+    started_ = true;
+  }
+
+  std::string Capture(const std::string& name) const {
+    return Shell(Base() + " capture-pane -p -t live:" + name + " 2>/dev/null");
+  }
+  bool Shows(const std::string& name, const std::string& text) const {
+    return Capture(name).find(text) != std::string::npos;
+  }
+  bool WaitFor(const std::string& name, const std::string& text) const {
+    return WaitUntil([&] { return Shows(name, text); });
+  }
+  // Keys as tmux names them (literal text with -l).
+  void Keys(const std::string& name, const std::string& keys) const {
+    Shell(Base() + " send-keys -t live:" + name + " " + keys);
+  }
+  void Type(const std::string& name, const std::string& text) const {
+    Shell(Base() + " send-keys -l -t live:" + name + " " + Quote(text));
+  }
+  std::string Format(const std::string& name, const std::string& format) const {
+    return Shell(Base() + " display -p -t live:" + name + " " + Quote(format));
+  }
+
+ private:
+  std::string socket_;
+  bool started_ = false;
+};
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A demo BBS in a fresh directory, made by the demo tool.
+class DemoSystem {
+ public:
+  DemoSystem() {
+    char tmpl[] = "/tmp/gabby-live-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    made_ = Shell(std::string(MAKE_DEMO_BINARY) + " " + Quote(dir_) + " 2>&1");
+  }
+  // What the demo tool said; it names the directory when all went well.
+  bool Made() const { return made_.find("Demo system") != std::string::npos; }
+  ~DemoSystem() { std::filesystem::remove_all(dir_); }
+  const std::string& Dir() const { return dir_; }
+  std::string Log() const { return ReadText(dir_ + "/GABBY/GABBY.LOG"); }
+  // The environment a BBS would give the door.
+  std::string Environment(const std::string& line) const {
+    return "GABBY_DRIVE_C=" + Quote(dir_) + " GABBY='C:\\GABBY' GABBY_LINE=" + Quote(line) +
+           " TERM=xterm-256color";
+  }
+  std::string StatusFile() const { return dir_ + "/exit-status"; }
+  // The exit status the wrapped command left, or -1 while it runs.
+  int ExitStatus() const {
+    const std::string s = ReadText(StatusFile());
+    return s.empty() ? -1 : std::atoi(s.c_str());
+  }
+
+ private:
+  std::string dir_;
+  std::string made_;
+};
+
+}  // namespace gabby::live
