@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -25,11 +26,12 @@ std::thread Drain(int fd) {
   });
 }
 
-// What a file send looks like to the line: one byte at a time.
+// What a file send looks like to the line: one line of text at a time, each
+// handed over as one block.
 void SendThroughLine(gabby::LineBackend& line, const std::string& data) {
-  for (char c : data) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    line.Write(&byte, 1);
+  for (std::size_t at = 0; at < data.size(); at += 80) {
+    const std::size_t n = std::min<std::size_t>(80, data.size() - at);
+    line.Write(reinterpret_cast<const uint8_t*>(data.data() + at), n);
   }
   line.Flush(60000);
 }

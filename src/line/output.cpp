@@ -8,8 +8,9 @@
 namespace gabby {
 
 void SendRemote(std::string_view text) {
-  const uint16_t port = static_cast<uint16_t>(session.fossilPort);
-  for (char c : text) Plat().FossilTransmit(port, static_cast<uint8_t>(c));
+  if (text.empty()) return;
+  Plat().FossilTransmitBlock(static_cast<uint16_t>(session.fossilPort),
+                             reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void SendRemoteLine(std::string_view text) {

@@ -8,6 +8,7 @@
 // installed at start-up with SetPlatform and reached everywhere through Plat().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,6 +109,10 @@ class Platform {
   virtual int FossilPeek(uint16_t port) = 0;
   virtual uint8_t FossilReceive(uint16_t port) = 0;                 // 02h (waits)
   virtual void FossilTransmit(uint16_t port, uint8_t ch) = 0;       // 01h
+  // 19h: a block of characters; by default one transmit each.
+  virtual void FossilTransmitBlock(uint16_t port, const uint8_t* data, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) FossilTransmit(port, data[i]);
+  }
   virtual void FossilSetDtr(uint16_t port, bool raised) = 0;        // 06h
   virtual void FossilDeinit(uint16_t port) = 0;                     // 05h
   virtual void FossilFlushOutput(uint16_t port) = 0;                // 08h (waits)

@@ -50,7 +50,11 @@ void FdLine::ReadAvailable(std::string& raw) {
 
 void FdLine::Write(const void* data, std::size_t n) {
   if (lost_ || outFd_ < 0) return;
-  out_.append(static_cast<const char*>(data), n);
+  if (n == 1) {
+    out_.push_back(*static_cast<const char*>(data));
+  } else {
+    out_.append(static_cast<const char*>(data), n);
+  }
   if (out_.size() >= kWriteAheadLimit) Flush(kWriteAheadTimeoutMs);
 }
 

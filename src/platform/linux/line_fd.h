@@ -11,7 +11,7 @@ namespace gabby {
 class FdLine {
  public:
   // Output is pushed out by itself once this much is queued.
-  static constexpr std::size_t kWriteAheadLimit = 16 * 1024;
+  static constexpr std::size_t kWriteAheadLimit = 64 * 1024;
   // How long such a push waits for a line that takes nothing.
   static constexpr unsigned kWriteAheadTimeoutMs = 10000;
 

@@ -47,13 +47,18 @@ class TelnetLine : public LineBackend {
 
   bool Carrier() override { return !io_.Lost(); }
 
+  // The program sends a byte at a time; the telnet encoding is done on
+  // whole blocks, so a file send costs no more than the socket writes.
   void Write(const uint8_t* data, std::size_t n) override {
-    session_.Send(data, n);
-    TakeProtocolOutput();
+    pending_.append(reinterpret_cast<const char*>(data), n);
+    if (pending_.size() >= kEncodeBlock) EncodePending();
   }
 
-  void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
-  bool OutputEmpty() override { return io_.Empty(); }
+  void Flush(unsigned timeoutMs) override {
+    EncodePending();
+    io_.Flush(timeoutMs);
+  }
+  bool OutputEmpty() override { return pending_.empty() && io_.Empty(); }
 
   void SetDtr(bool raised) override {
     if (raised || fd_ < 0) return;
@@ -68,6 +73,15 @@ class TelnetLine : public LineBackend {
   }
 
  private:
+  static constexpr std::size_t kEncodeBlock = 16 * 1024;
+
+  void EncodePending() {
+    if (pending_.empty()) return;
+    session_.Send(reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size());
+    pending_.clear();
+    TakeProtocolOutput();
+  }
+
   void TakeProtocolOutput() {
     std::string& out = session_.ToNetwork();
     io_.Write(out.data(), out.size());
@@ -84,6 +98,7 @@ class TelnetLine : public LineBackend {
   bool owned_;
   FdLine io_;
   TelnetSession session_;
+  std::string pending_;  // clean bytes not yet telnet-encoded
 };
 
 // Waits for the listening socket to take a caller. A request to end (the

@@ -336,6 +336,10 @@ void LinuxPlatform::FossilTransmit(uint16_t, uint8_t ch) {
   if (line_) line_->Write(&ch, 1);
 }
 
+void LinuxPlatform::FossilTransmitBlock(uint16_t, const uint8_t* data, std::size_t n) {
+  if (line_) line_->Write(data, n);
+}
+
 void LinuxPlatform::FossilSetDtr(uint16_t, bool raised) {
   if (!line_) return;
   line_->Flush(kFlushBeforeWaitMs);

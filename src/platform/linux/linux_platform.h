@@ -53,6 +53,7 @@ class LinuxPlatform : public Platform {
   int FossilPeek(uint16_t port) override;
   uint8_t FossilReceive(uint16_t port) override;
   void FossilTransmit(uint16_t port, uint8_t ch) override;
+  void FossilTransmitBlock(uint16_t port, const uint8_t* data, std::size_t n) override;
   void FossilSetDtr(uint16_t port, bool raised) override;
   void FossilDeinit(uint16_t port) override;
   void FossilFlushOutput(uint16_t port) override;
