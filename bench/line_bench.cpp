@@ -60,14 +60,16 @@ void BM_DirectSocketWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSocketWrite)->Unit(benchmark::kMillisecond);
 
-void BM_SocketLine(benchmark::State& state) {
+using LineOpener = std::unique_ptr<gabby::LineBackend> (*)(int, std::string&);
+
+void SendMegabyteThrough(benchmark::State& state, LineOpener open) {
   const std::string data = Payload();
   for (auto _ : state) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
     std::thread reader = Drain(pair[1]);
     std::string error;
-    auto line = gabby::OpenSocketLine(pair[0], error);
+    auto line = open(pair[0], error);
     SendThroughLine(*line, data);
     line.reset();
     close(pair[0]);
@@ -75,23 +77,11 @@ void BM_SocketLine(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMegabyte));
 }
+
+void BM_SocketLine(benchmark::State& state) { SendMegabyteThrough(state, gabby::OpenSocketLine); }
 BENCHMARK(BM_SocketLine)->Unit(benchmark::kMillisecond);
 
-void BM_TelnetLine(benchmark::State& state) {
-  const std::string data = Payload();
-  for (auto _ : state) {
-    int pair[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, pair);
-    std::thread reader = Drain(pair[1]);
-    std::string error;
-    auto line = gabby::OpenTelnetLine(pair[0], error);
-    SendThroughLine(*line, data);
-    line.reset();
-    close(pair[0]);
-    reader.join();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kMegabyte));
-}
+void BM_TelnetLine(benchmark::State& state) { SendMegabyteThrough(state, gabby::OpenTelnetLine); }
 BENCHMARK(BM_TelnetLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 
 namespace gabby {
@@ -32,6 +33,12 @@ class FdLine {
 
   // Appends the raw bytes that have arrived, without waiting.
   void ReadAvailable(std::string& raw);
+  // The same, straight into the platform's input queue.
+  void ReadAvailable(std::deque<uint8_t>& input) {
+    std::string raw;
+    ReadAvailable(raw);
+    input.insert(input.end(), raw.begin(), raw.end());
+  }
   // Queues bytes; dropped when the connection is gone.
   void Write(const void* data, std::size_t n);
   // Writes what is queued. Gives up when the line has taken nothing for

@@ -28,11 +28,7 @@ class SerialLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override {
-    std::string raw;
-    io_.ReadAvailable(raw);
-    input.insert(input.end(), raw.begin(), raw.end());
-  }
+  void ReadAvailable(std::deque<uint8_t>& input) override { io_.ReadAvailable(input); }
 
   bool Carrier() override {
     if (io_.Lost()) return false;

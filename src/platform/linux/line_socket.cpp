@@ -16,11 +16,7 @@ class SocketLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override {
-    std::string raw;
-    io_.ReadAvailable(raw);
-    input.insert(input.end(), raw.begin(), raw.end());
-  }
+  void ReadAvailable(std::deque<uint8_t>& input) override { io_.ReadAvailable(input); }
 
   bool Carrier() override { return !io_.Lost(); }
   void Write(const uint8_t* data, std::size_t n) override { io_.Write(data, n); }
