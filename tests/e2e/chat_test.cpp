@@ -172,6 +172,17 @@ TEST_F(ChatTest, WrappedLinesGoToTheLogWithTheirMarks) {
       << Log();
 }
 
+TEST_F(ChatTest, AnUnknownScreenWidthOfZeroLeavesTheWrapToTheScreens) {
+  tools::UserSpec caller = DefaultCaller();
+  caller.screenWidth = 0;
+  pc.CallerTypes(1000, "a line that runs on and on", 20);
+  FreezeChatAt(4000, {}, caller);
+  const int row = CallerRowOf("a line that runs on and on");
+  ASSERT_NE(row, 0);
+  EXPECT_EQ(pc.CallerSees().Row(row - 1), "");  // the empty line after the panel, no more
+  EXPECT_NE(pc.CallerSees().Row(row - 2), "");
+}
+
 TEST_F(ChatTest, WrapWithoutABlankKeepsTheFirstCharacter) {
   tools::UserSpec caller = DefaultCaller();
   caller.screenWidth = 40;

@@ -108,6 +108,17 @@ TEST_F(StartUpTest, ArgumentCOverridesTheEnvironment) {
   EXPECT_TRUE(pc.FileExists("driveD/CHAT/GABBY.LOG"));
 }
 
+TEST_F(StartUpTest, PathsLongerThanADosPathStillLeadToTheirFiles) {
+  InstallBbs();
+  const std::string deep = "C:\\SRV\\BBS-NODES\\NODE-ONE\\CHAT-DOOR-CONFIGURATION\\GABBY";
+  ASSERT_GT(deep.size(), 36u);
+  pc.WriteFile(deep + "\\GABBY.CTL", pc.ReadFile(kCtlPath));
+  pc.MakeUnreadable(kCtlPath);
+  pc.ExtendedKey(100, kScanAltX);
+  EXPECT_EQ(RunGabby({"-S", "-C" + deep}), 0);
+  EXPECT_TRUE(pc.FileExists(deep + "\\GABBY.LOG"));
+}
+
 TEST_F(StartUpTest, AReadErrorInTheMiddleOfAFileEndsWithItsNumber) {
   InstallBbs({"HANGUP=ATZ", "USERCOL=3", "SYSCOL=5"});
   pc.FailReadsAfter(kCtlPath, 30);
