@@ -121,6 +121,40 @@ TEST_F(GabbyLive, TheTerminalIsRestoredAfterSigterm) {
   EXPECT_NE(demo.Log().find("*** Log closed: "), std::string::npos);
 }
 
+TEST_F(GabbyLive, WaitingForACallerEndsOnSigtermOrHangUp) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    const int port = FreePort();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+      setenv("GABBY_DRIVE_C", demo.Dir().c_str(), 1);
+      setenv("GABBY", "C:\\GABBY", 1);
+      setenv("GABBY_LINE", ("listen:" + std::to_string(port)).c_str(), 1);
+      setenv("GABBY_CONSOLE", "none", 1);
+      execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Once the port is taken, the signal finds it waiting for the caller.
+    ASSERT_TRUE(WaitUntil([&] {
+      const int probe = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in addr{};
+      addr.sin_family = AF_INET;
+      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      addr.sin_port = htons(static_cast<uint16_t>(port));
+      const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0;
+      close(probe);
+      return taken;
+    }));
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_TRUE(WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+        << "signal " << sig;
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << sig;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "signal " << sig;
+  }
+}
+
 TEST_F(GabbyLive, UsageAndFatalErrorsStayReadableAfterTheProgramEnds) {
   tmux.Start("sysop", demo.Environment("") + " " + GABBY_BINARY + " -s", demo.StatusFile());
   ASSERT_TRUE(Exited());

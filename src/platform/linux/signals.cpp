@@ -39,6 +39,11 @@ void OnTerminate(int) {
 }
 
 void OnHangUp(int) {
+  // A terminal closed while we wait for a caller: nobody is left to wait for.
+  if (endAtOnce) {
+    if (emergencyConsole) emergencyConsole->EmergencyRestore();
+    _exit(endAtOnceCode);
+  }
   hangUpArrived = 1;
   NoteLineHangUp();
   Wake();

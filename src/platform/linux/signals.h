@@ -15,8 +15,8 @@ bool TakeTerminateRequest();
 // True once after a hang-up arrived.
 bool TakeHangUp();
 // While a blocking wait that knows nothing of signals runs (waiting for a
-// caller to connect), a termination request ends the program at once, with
-// the terminal restored and this exit code.
+// caller to connect), a termination request or a hang-up ends the program at
+// once, with the terminal restored and this exit code.
 void TerminateEndsAtOnce(bool atOnce, int exitCode);
 // The self-pipe the handlers write to, so a poll() wakes for a signal.
 int SignalWakeFd();
