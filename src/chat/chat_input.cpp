@@ -5,6 +5,7 @@
 #include "chat/chat_log.h"
 #include "chat/line_buffer.h"
 #include "chat/user_panel.h"
+#include "hostkit/clock_stamp.h"
 #include "line/fossil.h"
 #include "line/output.h"
 #include "menus/file_menu.h"
@@ -49,7 +50,7 @@ void SwitchToSysopSide() {
 // buffers, the word and line work, then the echo on both screens.
 void TypeChar(const std::string& key) {
   const char c = key[0];
-  if (c != kBs) session.currentWord += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  if (c != kBs) session.currentWord += UpperCaseText(key);
   session.lineBuffer += c;
   if (session.logEnabled) session.logLine += c;
   if (c == kBlank) {

@@ -19,11 +19,12 @@ bool FillBuffer(TextFile& file) {
   return got > 0;
 }
 
-// The next byte of the file, or -1 at its end.
-int NextByte(TextFile& file) {
+// The byte at the reading position, or -1 at the end (a Ctrl-Z ends a DOS
+// text file).
+int PeekByte(TextFile& file) {
   if (file.atEnd) return -1;
   if (file.position >= file.buffer.size() && !FillBuffer(file)) return -1;
-  const char c = file.buffer[file.position++];
+  const char c = file.buffer[file.position];
   if (c == kCtrlZ) {
     file.atEnd = true;
     return -1;
@@ -31,10 +32,10 @@ int NextByte(TextFile& file) {
   return static_cast<unsigned char>(c);
 }
 
-int PeekByte(TextFile& file) {
-  if (file.atEnd) return -1;
-  if (file.position >= file.buffer.size() && !FillBuffer(file)) return -1;
-  return static_cast<unsigned char>(file.buffer[file.position]);
+int NextByte(TextFile& file) {
+  const int c = PeekByte(file);
+  if (c >= 0) ++file.position;
+  return c;
 }
 
 }  // namespace

@@ -23,9 +23,6 @@ const char* const kBlankMacro = "                                ";  // 32 blank
 
 bool IsPcColour(int colour) { return colour >= 1 && colour <= 15; }
 
-// The name up to its first blank; the whole name when it has none.
-std::string FirstName(std::string_view name) { return std::string(name.substr(0, name.find(' '))); }
-
 void SetBeforeEachRead() {
   session.hangUpCommand = "ATH0";
   session.disturbLine.clear();
@@ -91,6 +88,8 @@ void TakeHostParameters(std::string_view prmPath) {
 }
 
 }  // namespace
+
+std::string FirstName(std::string_view name) { return std::string(name.substr(0, name.find(' '))); }
 
 bool LineHasKey(std::string_view line, std::string_view key) {
   if (line.size() < key.size()) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/bounded_text.h"
@@ -34,6 +35,9 @@ bool MatchKey(std::string_view line, std::string_view key, Text<N>& destination)
 // The same test; the destination becomes the number the rest stands for
 // (0 when it is malformed).
 bool MatchNumberKey(std::string_view line, std::string_view key, int16_t& destination);
+
+// A name up to its first blank; the whole name when it has none.
+std::string FirstName(std::string_view name);
 
 // The last-user file of a BBS task, in the directory of the user files.
 std::string LastUserFileName(std::string_view userDirectory, uint8_t taskNumber);

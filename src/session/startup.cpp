@@ -86,7 +86,7 @@ void TakeCallerRecord() {
   session.callerLanguage = record.language;
   session.callerScreenWidth = record.screenWidth;
   session.callerScreenLength = record.screenLength;
-  session.callerFirstName = record.name.view().substr(0, record.name.view().find(' '));
+  session.callerFirstName = FirstName(record.name.view());
   session.macroTexts[1] = session.callerFirstName;
   session.callerName = record.name;
 }

@@ -84,10 +84,19 @@ void LinuxPlatform::TakeSignals() {
   }
 }
 
-void LinuxPlatform::Pump() {
+void LinuxPlatform::TakeKeys() {
   TakeSignals();
   if (hasConsole_) terminal_.ReadKeys(keys_);
+}
+
+void LinuxPlatform::TakeCallerBytes() {
+  TakeSignals();
   if (line_) line_->ReadAvailable(input_);
+}
+
+void LinuxPlatform::Pump() {
+  TakeKeys();
+  TakeCallerBytes();
 }
 
 void LinuxPlatform::BeforeBlocking() {
@@ -111,7 +120,7 @@ void LinuxPlatform::BlockForInput(int timeoutMs) {
 }
 
 bool LinuxPlatform::KeyAvailable() {
-  Pump();
+  TakeKeys();
   return !keys_.empty();
 }
 
@@ -120,7 +129,7 @@ uint8_t LinuxPlatform::ReadKey() {
   // one takes Enter, its default, instead of hanging.
   if (!hasConsole_ && keys_.empty()) return '\r';
   for (;;) {
-    Pump();
+    TakeKeys();
     if (!keys_.empty()) break;
     BeforeBlocking();
     BlockForInput(kSignalCheckMs);
@@ -131,7 +140,7 @@ uint8_t LinuxPlatform::ReadKey() {
 }
 
 void LinuxPlatform::FlushTypeAhead() {
-  Pump();
+  TakeKeys();
   keys_.clear();
 }
 
@@ -304,7 +313,7 @@ uint16_t LinuxPlatform::FossilInit(uint16_t) {
 void LinuxPlatform::FossilSetFlowControl(uint16_t, uint8_t) {}
 
 uint16_t LinuxPlatform::FossilStatus(uint16_t) {
-  Pump();
+  TakeCallerBytes();
   uint16_t status = kFossilStatusOutputRoom;
   if (!line_) return status | kFossilStatusOutputEmpty;
   line_->Flush(kFlushBeforeWaitMs);
@@ -315,18 +324,17 @@ uint16_t LinuxPlatform::FossilStatus(uint16_t) {
 }
 
 int LinuxPlatform::FossilPeek(uint16_t) {
-  Pump();
+  TakeCallerBytes();
   return input_.empty() ? -1 : input_.front();
 }
 
-uint8_t LinuxPlatform::FossilReceive(uint16_t port) {
+uint8_t LinuxPlatform::FossilReceive(uint16_t) {
   while (input_.empty()) {
     if (!line_ || carrierLost_ || !line_->Carrier()) return 0;
     BeforeBlocking();
     BlockForInput(kSignalCheckMs);
-    Pump();
+    TakeCallerBytes();
   }
-  (void)port;
   const uint8_t byte = input_.front();
   input_.pop_front();
   return byte;
@@ -358,7 +366,7 @@ void LinuxPlatform::FossilFlushOutput(uint16_t) {
 }
 
 void LinuxPlatform::FossilPurgeInput(uint16_t) {
-  Pump();
+  TakeCallerBytes();
   input_.clear();
 }
 

@@ -66,7 +66,10 @@ class LinuxPlatform : public Platform {
 
  private:
   void OpenConsole();
-  // Takes signals, keys and caller bytes that have arrived, without waiting.
+  // Take signals and the keys, the caller's bytes or both that have
+  // arrived, without waiting.
+  void TakeKeys();
+  void TakeCallerBytes();
   void Pump();
   void TakeSignals();
   // Brings the terminal up to date and pushes the caller's output out:

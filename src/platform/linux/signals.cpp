@@ -29,21 +29,22 @@ void Wake() {
   }
 }
 
+// During a wait that knows nothing of signals, nobody is left to wait for:
+// the program ends here, terminal restored.
+void EndNowIfWaiting() {
+  if (!endAtOnce) return;
+  if (emergencyConsole) emergencyConsole->EmergencyRestore();
+  _exit(endAtOnceCode);
+}
+
 void OnTerminate(int) {
-  if (endAtOnce) {
-    if (emergencyConsole) emergencyConsole->EmergencyRestore();
-    _exit(endAtOnceCode);
-  }
+  EndNowIfWaiting();
   terminateRequested = 1;
   Wake();
 }
 
 void OnHangUp(int) {
-  // A terminal closed while we wait for a caller: nobody is left to wait for.
-  if (endAtOnce) {
-    if (emergencyConsole) emergencyConsole->EmergencyRestore();
-    _exit(endAtOnceCode);
-  }
+  EndNowIfWaiting();
   hangUpArrived = 1;
   NoteLineHangUp();
   Wake();
