@@ -11,6 +11,7 @@
 #include "menus/file_menu.h"
 #include "menus/menu_bar.h"
 #include "menus/telephone_menu.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr char kBlank = ' ';
 constexpr char kCr = '\r';
 constexpr char kBs = '\b';
-constexpr char kEsc = 27;
 constexpr const char* kCallerMark = " U> ";
 constexpr const char* kSysopMark = " S> ";
 
@@ -77,6 +77,7 @@ void AbortCaller() {
 }
 
 void ActOnExtendedKey(int scan) {
+  using namespace keys;
   if (scan == kScanAltA) {
     AbortCaller();
   } else if (scan == kScanAltC) {
@@ -86,9 +87,9 @@ void ActOnExtendedKey(int scan) {
   } else if (scan == kScanAltX) {
     EndSession();
   } else if (scan >= kScanF1 && scan <= kScanF10) {
-    SendMacro(scan - 58);
+    SendMacro(scan - kScanF1 + 1);
   } else if (scan >= kScanShiftF1 && scan <= kScanShiftF10) {
-    SendMacro(scan - 73);
+    SendMacro(scan - kScanShiftF1 + 11);
   }
 }
 
@@ -159,12 +160,12 @@ bool HandleLocalKey() {
   session.localKey = std::string(1, key);
   SwitchToSysopSide();
   session.sysopSideActive = true;
-  if (key == 0) {
+  if (key == keys::kExtended) {
     const char scan = static_cast<char>(Plat().ReadKey());
     session.localKey = std::string(1, scan);
     ActOnExtendedKey(static_cast<unsigned char>(scan));
     DispatchMenus();
-  } else if (key == kEsc) {
+  } else if (key == keys::kEsc) {
     session.menuState = 0;
     MainMenuKey(session.localKey.view());
     session.localKey.clear();

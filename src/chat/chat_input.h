@@ -21,14 +21,4 @@ bool HandleLocalKey();
 // Types function-key macro n (1..20).
 void SendMacro(int n);
 
-// Scan codes of the extended keys the chat acts on.
-constexpr int kScanAltA = 30;
-constexpr int kScanAltC = 46;
-constexpr int kScanAltU = 22;
-constexpr int kScanAltX = 45;
-constexpr int kScanF1 = 59;
-constexpr int kScanF10 = 68;
-constexpr int kScanShiftF1 = 84;
-constexpr int kScanShiftF10 = 93;
-
 }  // namespace gabby

@@ -5,6 +5,7 @@
 #include "chat/chat_log.h"
 #include "cosysop/story_box.h"
 #include "line/output.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "session/session_state.h"
@@ -91,15 +92,15 @@ int16_t MainMenuKey(std::string_view key) {
   DrawMainMenu();
   const int k = key.empty() ? -1 : static_cast<unsigned char>(key[0]);
   switch (k) {
-    case kScanAltF:
+    case keys::kScanAltF:
       return kFileMenu;
-    case kScanAltT:
+    case keys::kScanAltT:
       return kTelephoneMenu;
-    case kScanAltS:
+    case keys::kScanAltS:
       RunStoryBox();
       DrawMainMenu();
       return kMainMenu;
-    case kScanAltL:
+    case keys::kScanAltL:
       ToggleChatLog();
       DrawLogState();
       return kMainMenu;
@@ -117,7 +118,7 @@ bool AskYesNoLocal(int defaultMark) {
   Console().Write(question);
   for (;;) {
     uint8_t key = Plat().ReadKey();
-    if (key == 0) {
+    if (key == keys::kExtended) {
       // An extended key is no answer; its scan code must not pass for a
       // letter (Shift-F6 arrives as the code of "Y").
       Plat().ReadKey();
@@ -132,7 +133,7 @@ bool AskYesNoLocal(int defaultMark) {
       Console().Write("N");
       return false;
     }
-    if (key == '\r') return defaultMark == 32;
+    if (key == keys::kEnter) return defaultMark == 32;
   }
 }
 

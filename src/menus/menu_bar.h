@@ -11,12 +11,6 @@ constexpr int16_t kMainMenu = 0;
 constexpr int16_t kFileMenu = 1;
 constexpr int16_t kTelephoneMenu = 2;
 
-// Scan codes of the menu keys.
-constexpr int kScanAltF = 33;
-constexpr int kScanAltT = 20;
-constexpr int kScanAltS = 31;
-constexpr int kScanAltL = 38;
-
 void SaveCursor();
 void RestoreCursor();
 // Row 1 blanked in blue; the window must be the whole screen.

@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/keys.h"
+
 namespace gabby {
 
 namespace {
 
 Platform* installed = nullptr;
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kExtendedKey = 0;
 
 }  // namespace
 
@@ -35,10 +33,10 @@ std::string Platform::ReadConsoleLine(std::size_t maxLength) {
   std::string text;
   for (;;) {
     uint8_t key = ReadKey();
-    if (key == kEnter) break;
-    if (key == kExtendedKey) {
+    if (key == keys::kEnter) break;
+    if (key == keys::kExtended) {
       ReadKey();  // the scan code; no editing keys beyond backspace
-    } else if (key == kBackspace) {
+    } else if (key == keys::kBackspace) {
       if (!text.empty()) {
         text.pop_back();
         console.Write("\b \b");

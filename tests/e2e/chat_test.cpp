@@ -7,10 +7,10 @@
 namespace gabby::testing {
 namespace {
 
-using sim::kScanAltA;
-using sim::kScanAltU;
-using sim::kScanAltX;
-using sim::ScanAlt;
+using keys::kScanAltA;
+using keys::kScanAltU;
+using keys::kScanAltX;
+using keys::ScanAlt;
 
 constexpr const char* kStartStamp = "22 Dec 26 14:30:05";
 
@@ -251,10 +251,10 @@ TEST_F(ChatTest, WithTheLogOffNothingIsWritten) {
 }
 
 TEST_F(ChatTest, FunctionKeyMacros) {
-  pc.ExtendedKey(1000, sim::kScanF1);
-  pc.ExtendedKey(1100, sim::ScanShiftF(10));
-  pc.ExtendedKey(1200, sim::ScanCtrlF(1));
-  pc.ExtendedKey(1300, sim::ScanAltF(1));
+  pc.ExtendedKey(1000, keys::kScanF1);
+  pc.ExtendedKey(1100, keys::ScanShiftF(10));
+  pc.ExtendedKey(1200, keys::ScanCtrlF(1));
+  pc.ExtendedKey(1300, keys::ScanAltF(1));
   pc.Key(1400, "\r");
   ASSERT_EQ(RunChat(5000, {"F20 see you"}), 0);
   EXPECT_NE(CallerRowOf("JOHNsee you"), 0);
@@ -264,7 +264,7 @@ TEST_F(ChatTest, FunctionKeyMacros) {
 TEST_F(ChatTest, EscAndExtendedKeysAddNothingToTheBuffers) {
   pc.Type(1000, "br", 50);
   pc.Key(1200, "\x1b");
-  pc.ExtendedKey(1300, sim::kScanUp);
+  pc.ExtendedKey(1300, keys::kScanUp);
   pc.Type(1400, "b \r", 50);
   ASSERT_EQ(RunChat(5000, {"\"BRB\" \"@be right back\""}), 0);
   EXPECT_NE(CallerRowOf("be right back"), 0);

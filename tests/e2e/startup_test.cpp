@@ -8,8 +8,8 @@
 namespace gabby::testing {
 namespace {
 
-using sim::kScanAltA;
-using sim::kScanAltX;
+using keys::kScanAltA;
+using keys::kScanAltX;
 
 class StartUpTest : public BbsTest {};
 

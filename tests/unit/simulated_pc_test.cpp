@@ -13,6 +13,8 @@
 namespace gabby::sim {
 namespace {
 
+using namespace keys;  // the scan codes a test presses
+
 constexpr uint16_t kPort = 0;
 
 std::string Bytes(std::initializer_list<int> values) {

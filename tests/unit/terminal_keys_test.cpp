@@ -10,7 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/linux/terminal_console.h"
-#include "platform/sim/scan_codes.h"
+#include "platform/keys.h"
 
 namespace gabby {
 namespace {
@@ -20,10 +20,10 @@ std::string Ext(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
 TEST(TerminalKeysTest, FunctionKeyRowsMapToTheirScanCodes) {
   for (int n = 1; n <= 10; ++n) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(PcKeyForCurses(KEY_F(n), true), Ext(sim::ScanF(n)));
-    EXPECT_EQ(PcKeyForCurses(KEY_F(12 + n), true), Ext(sim::ScanShiftF(n)));
-    EXPECT_EQ(PcKeyForCurses(KEY_F(24 + n), true), Ext(sim::ScanCtrlF(n)));
-    EXPECT_EQ(PcKeyForCurses(KEY_F(48 + n), true), Ext(sim::ScanAltF(n)));
+    EXPECT_EQ(PcKeyForCurses(KEY_F(n), true), Ext(keys::ScanF(n)));
+    EXPECT_EQ(PcKeyForCurses(KEY_F(12 + n), true), Ext(keys::ScanShiftF(n)));
+    EXPECT_EQ(PcKeyForCurses(KEY_F(24 + n), true), Ext(keys::ScanCtrlF(n)));
+    EXPECT_EQ(PcKeyForCurses(KEY_F(48 + n), true), Ext(keys::ScanAltF(n)));
   }
   EXPECT_EQ(PcKeyForCurses(KEY_F(1), true), Ext(59));
   EXPECT_EQ(PcKeyForCurses(KEY_F(58), true), Ext(113));

@@ -33,7 +33,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/caller_screen.h"
-#include "platform/sim/scan_codes.h"
+#include "platform/keys.h"
 #include "platform/sim/sim_files.h"
 
 namespace gabby::sim {
@@ -149,7 +149,7 @@ class SimulatedPc : public Platform {
   // order they were scheduled.
   // Each byte of keys is pressed at atMs (Enter is "\r", Esc "\x1b").
   void Key(uint64_t atMs, std::string_view keys);
-  // An extended key: NUL, then the scan code (see scan_codes.h).
+  // An extended key: NUL, then the scan code (see platform/keys.h).
   void ExtendedKey(uint64_t atMs, uint8_t scanCode);
   // Types keys one every msPerKey from atMs; returns the time one step after
   // the last key, so that calls chain.
