@@ -27,22 +27,22 @@ constexpr const char* kCallerMark = " U> ";
 constexpr const char* kSysopMark = " S> ";
 
 void AddSpeakerMark(const char* mark) {
-  if (!session.logEnabled) return;
-  session.logLine += mark;
-  ++session.sideMarkCount;
+  if (!session.config.logEnabled) return;
+  session.chat.logLine += mark;
+  ++session.chat.sideMarkCount;
 }
 
 void SwitchToCallerSide() {
-  if (!session.sysopSideActive) return;
-  if (session.callerAnsi) SendRemote(session.userColourSeq.view());
-  Plat().console.TextColour(session.userColour);
+  if (!session.chat.sysopSideActive) return;
+  if (session.caller.callerAnsi) SendRemote(session.config.userColourSeq.view());
+  Plat().console.TextColour(session.config.userColour);
   AddSpeakerMark(kCallerMark);
 }
 
 void SwitchToSysopSide() {
-  if (session.sysopSideActive) return;
-  if (session.callerAnsi) SendRemote(session.sysopColourSeq.view());
-  Plat().console.TextColour(session.sysopColour);
+  if (session.chat.sysopSideActive) return;
+  if (session.caller.callerAnsi) SendRemote(session.config.sysopColourSeq.view());
+  Plat().console.TextColour(session.config.sysopColour);
   AddSpeakerMark(kSysopMark);
 }
 
@@ -50,9 +50,9 @@ void SwitchToSysopSide() {
 // buffers, the word and line work, then the echo on both screens.
 void TypeChar(const std::string& key) {
   const char c = key[0];
-  if (c != kBs) session.currentWord += UpperCaseText(key);
-  session.lineBuffer += c;
-  if (session.logEnabled) session.logLine += c;
+  if (c != kBs) session.chat.currentWord += UpperCaseText(key);
+  session.chat.lineBuffer += c;
+  if (session.config.logEnabled) session.chat.logLine += c;
   if (c == kBlank) {
     EndWord();
   } else if (c == kCr) {
@@ -94,9 +94,13 @@ void ActOnExtendedKey(int scan) {
 }
 
 void DispatchMenus() {
-  if (session.menuState == 0) session.menuState = MainMenuKey(session.localKey.view());
-  if (session.menuState == 1) session.menuState = FileMenuKey(session.localKey.view());
-  if (session.menuState == 2) session.menuState = TelephoneMenuKey(session.localKey.view());
+  // Three tests in a row, each on the state the one before left: a key that
+  // opens a menu has that menu drawn at once.
+  Menu& state = session.menus.menuState;
+  const std::string_view key = session.chat.localKey.view();
+  if (state == Menu::kMain) state = MainMenuKey(key);
+  if (state == Menu::kFile) state = FileMenuKey(key);
+  if (state == Menu::kTelephone) state = TelephoneMenuKey(key);
 }
 
 }  // namespace
@@ -107,79 +111,81 @@ void StartChat() {
   console.TextColour(15);
   console.TextBackground(0);
   console.ClearWindow();
-  console.TextColour(session.sysopColour);
-  SendRemote(session.sysopColourSeq.view());
+  console.TextColour(session.config.sysopColour);
+  SendRemote(session.config.sysopColourSeq.view());
   const std::string stamp = ShowChatBanner("starts ");
-  SendRemoteLine(session.normalColourSeq.str() + " User : " + session.userColourSeq.str() +
-                 session.callerName.str());
-  SendRemoteLine(session.normalColourSeq.str() + " SysOp: " + session.sysopColourSeq.str() +
-                 session.sysopName.str());
+  SendRemoteLine(session.config.normalColourSeq.str() +
+                 " User : " + session.config.userColourSeq.str() + session.caller.callerName.str());
+  SendRemoteLine(session.config.normalColourSeq.str() +
+                 " SysOp: " + session.config.sysopColourSeq.str() + session.host.sysopName.str());
   WriteLocal(15, "Sysop    : ");
-  WriteLocal(session.sysopColour, session.sysopName.view());
+  WriteLocal(session.config.sysopColour, session.host.sysopName.view());
   ShowCallerPanel();
   WriteBothLine("");
   OpenChatLog();
-  if (session.logEnabled) {
-    WriteLogText("\r\n*** Chat Starts: " + stamp + " *** with: " + session.callerName.str() +
+  if (session.config.logEnabled) {
+    WriteLogText("\r\n*** Chat Starts: " + stamp + " *** with: " + session.caller.callerName.str() +
                  "\r\n");
   }
-  session.voiceMode = false;
-  session.sysopSideActive = false;
+  session.flow.voiceMode = false;
+  session.chat.sysopSideActive = false;
   ReadRemoteChar();
-  session.currentWord.clear();
-  session.logLine.clear();
-  session.lineBuffer.clear();
-  session.localKey.clear();
-  session.sideMarkCount = 0;
+  session.chat.currentWord.clear();
+  session.chat.logLine.clear();
+  session.chat.lineBuffer.clear();
+  session.chat.localKey.clear();
+  session.chat.sideMarkCount = 0;
 }
 
 bool PollCaller() {
-  session.remoteKey = ReadRemoteChar();
+  session.chat.remoteKey = ReadRemoteChar();
   HandleCallerChar();
-  return !session.remoteKey.empty();
+  return !session.chat.remoteKey.empty();
 }
 
 bool PollCallerSide() {
-  if (!session.testMode) return PollCaller();
-  session.remoteKey.clear();
-  if (Plat().KeyAvailable()) session.remoteKey = std::string(1, static_cast<char>(Plat().ReadKey()));
+  if (!session.commandLine.testMode) return PollCaller();
+  session.chat.remoteKey.clear();
+  if (Plat().KeyAvailable()) {
+    session.chat.remoteKey = std::string(1, static_cast<char>(Plat().ReadKey()));
+  }
   HandleCallerChar();
-  return !session.remoteKey.empty();
+  return !session.chat.remoteKey.empty();
 }
 
 void HandleCallerChar() {
-  if (session.remoteKey.empty()) return;
+  if (session.chat.remoteKey.empty()) return;
   SwitchToCallerSide();
-  session.sysopSideActive = false;
-  TypeChar(session.remoteKey.str());
+  session.chat.sysopSideActive = false;
+  TypeChar(session.chat.remoteKey.str());
 }
 
 bool HandleLocalKey() {
   if (!Plat().KeyAvailable()) return false;
   const char key = static_cast<char>(Plat().ReadKey());
-  session.localKey = std::string(1, key);
+  session.chat.localKey = std::string(1, key);
   SwitchToSysopSide();
-  session.sysopSideActive = true;
+  session.chat.sysopSideActive = true;
   if (key == keys::kExtended) {
     const char scan = static_cast<char>(Plat().ReadKey());
-    session.localKey = std::string(1, scan);
+    session.chat.localKey = std::string(1, scan);
     ActOnExtendedKey(static_cast<unsigned char>(scan));
     DispatchMenus();
   } else if (key == keys::kEsc) {
-    session.menuState = 0;
-    MainMenuKey(session.localKey.view());
-    session.localKey.clear();
+    session.menus.menuState = Menu::kMain;
+    MainMenuKey(session.chat.localKey.view());
+    session.chat.localKey.clear();
   } else {
-    TypeChar(session.localKey.str());
+    TypeChar(session.chat.localKey.str());
   }
   return true;
 }
 
 void SendMacro(int n) {
-  const Text<45>& macro = session.macroTexts[n];
+  const Text<45>& macro = session.config.macroTexts[n];
   WriteBoth(macro.view());
-  session.lineBuffer += macro;
-  if (session.logEnabled) session.logLine += macro;
+  session.chat.lineBuffer += macro;
+  if (session.config.logEnabled) session.chat.logLine += macro;
 }
 
 }  // namespace gabby

@@ -5,7 +5,32 @@
 // the current line (for wrap) and the log line (for the chat log).
 #pragma once
 
+#include <cstdint>
+
+#include "platform/bounded_text.h"
+#include "platform/dos_files.h"
+
 namespace gabby {
+
+// The chat's buffers, shared by the chat, the co-sysop and the voice jump.
+// The chat start resets them.
+struct ChatState {
+  // The character last received from the caller; empty when none came.
+  Text<2> remoteKey;
+  // The key last read at the console; an extended key as its scan code.
+  Text<2> localKey;
+  // The sysop (or the co-sysop) typed last; false when the caller did.
+  bool sysopSideActive = false;
+  // The word being typed, upper case, for the substitutions.
+  Text<36> currentWord;
+  // The current line as shown, for the wrap.
+  Text<255> lineBuffer;
+  // The current line as it will go to the log, with the speaker marks.
+  Text<255> logLine;
+  int16_t sideMarkCount = 0;
+  // GABBY.LOG while logging is on.
+  FileHandle logFile = kNoFile;
+};
 
 // Chat header on both screens, log opening, input state reset.
 void StartChat();

@@ -12,22 +12,22 @@ namespace gabby {
 
 namespace {
 
-std::string LogPath() { return session.ctlPath.str() + "\\GABBY.LOG"; }
+std::string LogPath() { return session.commandLine.ctlPath.str() + "\\GABBY.LOG"; }
 
 std::string NewStamp() {
-  ReadClock(session.clockNow);
-  return FormatStamp(session.clockNow);
+  ReadClock(session.flow.clockNow);
+  return FormatStamp(session.flow.clockNow);
 }
 
 std::string FrameTail(const std::string& stamp) {
-  return stamp + " *** with: " + session.callerName.str() + "\r\n";
+  return stamp + " *** with: " + session.caller.callerName.str() + "\r\n";
 }
 
 }  // namespace
 
 void OpenChatLog() {
-  session.logFile = kNoFile;
-  if (!session.logEnabled) return;
+  session.chat.logFile = kNoFile;
+  if (!session.config.logEnabled) return;
   DosFiles& files = Plat().Files();
   const std::string path = LogPath();
   const FileHandle probe = files.Open(path, FileAccess::kRead);
@@ -35,18 +35,18 @@ void OpenChatLog() {
   if (exists) {
     files.Close(probe);
     LastIoError();
-    session.logFile = files.Open(path, FileAccess::kAppend);
+    session.chat.logFile = files.Open(path, FileAccess::kAppend);
     // Opening for appending is not allowed to fail quietly.
     if (const uint16_t code = files.TakeIoResult()) FileRunTimeError(code);
     return;
   }
-  session.logFile = files.Open(path, FileAccess::kCreate);
+  session.chat.logFile = files.Open(path, FileAccess::kCreate);
   if (LastIoError() == 0) return;
-  session.logFile = kNoFile;
+  session.chat.logFile = kNoFile;
   ShowError(5);
   Plat().console.Write("Can't open GABBY.LOG! ***\r\n\r\n");
   Plat().ReadConsoleLine(0);
-  session.logEnabled = false;
+  session.config.logEnabled = false;
 }
 
 std::string ShowChatBanner(std::string_view what) {
@@ -56,7 +56,7 @@ std::string ShowChatBanner(std::string_view what) {
   const std::string words = " **** Chatmode " + std::string(what) + "at ";
   Plat().console.Write("\r\n");
   WriteBothLine("");
-  if (session.callerAnsi) {
+  if (session.caller.callerAnsi) {
     SendRemoteLine("\x1b[0;32m" + words + "\x1b[1;37m" + time + "\x1b[0;32m on \x1b[1;37m" + date +
                    "\x1b[0;32m ****");
   } else {
@@ -73,25 +73,25 @@ std::string ShowChatBanner(std::string_view what) {
 
 void ToggleChatLog() {
   const std::string stamp = NewStamp();
-  if (session.logEnabled) {
-    session.logEnabled = false;
+  if (session.config.logEnabled) {
+    session.config.logEnabled = false;
     WriteLogText("\r\n*** Log closed: " + FrameTail(stamp));
     CloseChatLogFile();
     return;
   }
-  session.logEnabled = true;
+  session.config.logEnabled = true;
   OpenChatLog();
-  if (session.logEnabled) WriteLogText("*** Log Begin: " + FrameTail(stamp));
+  if (session.config.logEnabled) WriteLogText("*** Log Begin: " + FrameTail(stamp));
 }
 
 void WriteLogText(std::string_view text) {
-  if (session.logFile == kNoFile) return;
-  WriteFileText(session.logFile, text);
+  if (session.chat.logFile == kNoFile) return;
+  WriteFileText(session.chat.logFile, text);
 }
 
 void CloseChatLogFile() {
-  if (session.logFile != kNoFile) Plat().Files().Close(session.logFile);
-  session.logFile = kNoFile;
+  if (session.chat.logFile != kNoFile) Plat().Files().Close(session.chat.logFile);
+  session.chat.logFile = kNoFile;
   LastIoError();
 }
 

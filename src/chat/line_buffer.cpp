@@ -33,8 +33,8 @@ void InsertBeforeLast(Text<N>& text, std::string_view insert) {
 }
 
 int FindSubstitution(std::string_view word) {
-  for (int i = 1; i <= session.substCount; ++i) {
-    if (session.substWords[i] == word) return i;
+  for (int i = 1; i <= session.config.substCount; ++i) {
+    if (session.config.substWords[i] == word) return i;
   }
   return 0;
 }
@@ -51,7 +51,7 @@ bool IsSpeakerMark(std::string_view text) {
 // moved text keeps no mark of its own). Should the log line not end with
 // them (logging was switched on within the line), the marks are counted.
 std::string FinishedLogPart(std::size_t breakPosition, const std::string& moved) {
-  const std::string_view log = session.logLine.view();
+  const std::string_view log = session.chat.logLine.view();
   std::size_t i = log.size();
   std::size_t j = moved.size();
   while (j > 0 && i > 0) {
@@ -65,16 +65,17 @@ std::string FinishedLogPart(std::size_t breakPosition, const std::string& moved)
     }
   }
   if (j == 0) return std::string(log.substr(0, i));
-  const std::size_t finished =
-      breakPosition + 4 * static_cast<std::size_t>(std::max<int16_t>(session.sideMarkCount, 0));
+  const std::size_t marks =
+      static_cast<std::size_t>(std::max<int16_t>(session.chat.sideMarkCount, 0));
+  const std::size_t finished = breakPosition + 4 * marks;
   return std::string(log.substr(0, finished));
 }
 
 }  // namespace
 
 void EndWord() {
-  SubstituteWord(session.currentWord.view());
-  session.currentWord.clear();
+  SubstituteWord(session.chat.currentWord.view());
+  session.chat.currentWord.clear();
 }
 
 void SubstituteWord(std::string_view word) {
@@ -83,62 +84,62 @@ void SubstituteWord(std::string_view word) {
   if (w.empty()) return;
   const int i = FindSubstitution(w);
   if (i == 0) return;
-  const std::string_view r = session.substReplacements[i].view();
+  const std::string_view r = session.config.substReplacements[i].view();
   if (!r.empty() && r[0] == '@') {
     // The replacement takes the place of the typed word.
     EraseOnBothScreens(w.size());
-    DropLast(session.lineBuffer, w.size() + 1);
-    if (session.logEnabled) DropLast(session.logLine, w.size() + 1);
+    DropLast(session.chat.lineBuffer, w.size() + 1);
+    if (session.config.logEnabled) DropLast(session.chat.logLine, w.size() + 1);
     const std::string t = std::string(r.substr(1));
     WriteBoth(t);
-    session.lineBuffer += t + " ";
-    if (session.logEnabled) session.logLine += t + " ";
+    session.chat.lineBuffer += t + " ";
+    if (session.config.logEnabled) session.chat.logLine += t + " ";
     return;
   }
   WriteBoth(r);
-  InsertBeforeLast(session.lineBuffer, r);
-  if (session.logEnabled) InsertBeforeLast(session.logLine, r);
+  InsertBeforeLast(session.chat.lineBuffer, r);
+  if (session.config.logEnabled) InsertBeforeLast(session.chat.logLine, r);
 }
 
 void EndLine() {
   EndWord();
   SendRemote("\n");
   Plat().console.Write("\r\n");
-  if (session.logEnabled) {
-    std::string line = session.logLine.str();
+  if (session.config.logEnabled) {
+    std::string line = session.chat.logLine.str();
     // The line's CR is not logged; a full log line had no room for it.
     if (!line.empty() && (line.back() == '\r' || line.size() < Line::kMax)) line.pop_back();
     WriteLogText(line + "\r\n");
   }
-  session.currentWord.clear();
-  session.logLine.clear();
-  session.lineBuffer.clear();
-  session.sideMarkCount = 0;
+  session.chat.currentWord.clear();
+  session.chat.logLine.clear();
+  session.chat.lineBuffer.clear();
+  session.chat.sideMarkCount = 0;
 }
 
 void EraseLastChar() {
   WriteBoth("\b ");
-  if (!session.logLine.empty()) DropLast(session.logLine, 2);
-  DropLast(session.lineBuffer, 2);
-  DropLast(session.currentWord, 1);
+  if (!session.chat.logLine.empty()) DropLast(session.chat.logLine, 2);
+  DropLast(session.chat.lineBuffer, 2);
+  DropLast(session.chat.currentWord, 1);
 }
 
 void WrapLine() {
   // A width of 0 says the BBS does not know the caller's screen: the screens
   // then wrap on their own, as they do for 80 columns and more.
-  const int width = session.callerScreenWidth;
+  const int width = session.caller.callerScreenWidth;
   if (width <= 0 || Plat().console.WhereX() <= width) return;
-  const std::string line = session.lineBuffer.str();
+  const std::string line = session.chat.lineBuffer.str();
   const std::size_t blank = line.rfind(' ');
   const std::size_t b = blank == std::string::npos ? 1 : blank + 1;  // 1-based break
   const std::string moved = line.size() > b ? line.substr(b) : std::string();
   EraseOnBothScreens(moved.size());
   WriteBothLine("");
   WriteBoth(moved);
-  if (session.logEnabled) WriteLogText(FinishedLogPart(b, moved) + "\r\n");
-  session.lineBuffer = moved;
-  session.logLine = moved;
-  session.sideMarkCount = 0;
+  if (session.config.logEnabled) WriteLogText(FinishedLogPart(b, moved) + "\r\n");
+  session.chat.lineBuffer = moved;
+  session.chat.logLine = moved;
+  session.chat.sideMarkCount = 0;
 }
 
 }  // namespace gabby

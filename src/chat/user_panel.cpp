@@ -17,7 +17,7 @@ constexpr int kRightColumn = 40;
 
 void Entry(std::string_view label, std::string_view value) {
   WriteLocal(kLabelColour, label);
-  WriteLocal(session.userColour, value.substr(0, 27));
+  WriteLocal(session.config.userColour, value.substr(0, 27));
 }
 
 void ToRightColumn() { Plat().console.GotoXY(kRightColumn, Plat().console.WhereY()); }
@@ -30,8 +30,8 @@ void ShowCallerPanel() {
   // When the file cannot be read now, the panel still shows who is on line:
   // the record starts with the caller's name and otherwise stays empty.
   UserRecord record;
-  record.name = session.callerName;
-  ReadLastUser(session.lastUserFile.view(), record);
+  record.name = session.caller.callerName;
+  ReadLastUser(session.host.lastUserFile.view(), record);
   Plat().console.TextBackground(0);
   NewLine();
 

@@ -20,11 +20,11 @@ constexpr int kPathKey = 2;
 constexpr int kErrorKey = 5;
 constexpr std::string_view kMissingIndexText = "*** ERROR #7 GABBY.DAT not found !!!!";
 
-void TakeIndexLine(std::string_view line) {
+void TakeIndexLine(std::string_view line, ScriptIndex& index) {
   line = line.substr(0, kIndexLineWidth);
   const int slot = TextToNumber(ExtractWords(1, 1, line).substr(0, 2));
   if (slot < 1 || slot > kScriptSlots) return;
-  session.scriptTitles[slot] = line.size() > 2 ? line.substr(2) : std::string_view();
+  index.scriptTitles[slot] = line.size() > 2 ? line.substr(2) : std::string_view();
 }
 
 }  // namespace
@@ -38,22 +38,22 @@ void TwoToneBeep() {
   pc.ToneOff();
 }
 
-void LoadScriptIndex() {
-  for (Text<40>& title : session.scriptTitles) title.clear();
-  const std::string path = session.ctlPath.str() + "\\GABBY.DAT";
+void LoadScriptIndex(ScriptIndex& index) {
+  for (Text<40>& title : index.scriptTitles) title.clear();
+  const std::string path = session.commandLine.ctlPath.str() + "\\GABBY.DAT";
   TextFile file;
   OpenTextFile(file, path);
   if (LastIoError() != 0) {
     CloseTextFile(file);
     TwoToneBeep();
     for (int page = 1; page <= kLegendPages; ++page) {
-      session.scriptTitles[(page - 1) * kKeysPerPage + kPathKey] = path;
-      session.scriptTitles[(page - 1) * kKeysPerPage + kErrorKey] = kMissingIndexText;
+      index.scriptTitles[(page - 1) * kKeysPerPage + kPathKey] = path;
+      index.scriptTitles[(page - 1) * kKeysPerPage + kErrorKey] = kMissingIndexText;
     }
     return;
   }
   Line line;
-  while (ReadTextLine(file, line)) TakeIndexLine(line.view());
+  while (ReadTextLine(file, line)) TakeIndexLine(line.view(), index);
   CloseTextFile(file);
   LastIoError();
 }

@@ -7,8 +7,8 @@
 #include "hostkit/text_file.h"
 #include "hostkit/timing.h"
 #include "platform/platform.h"
+#include "screen/key_match.h"
 #include "screen/text_module.h"
-#include "session/configuration.h"
 
 namespace gabby {
 

@@ -1,29 +1,31 @@
 #include "line/fossil.h"
 
 #include "platform/platform.h"
-#include "session/session_end.h"
-#include "session/session_state.h"
 
 namespace gabby {
 
+LineSettings lineSettings;
+
 namespace {
-uint16_t Port() { return static_cast<uint16_t>(session.fossilPort); }
+uint16_t Port() { return lineSettings.fossilPort; }
 }  // namespace
 
-void InitFossil() {
-  if (Plat().FossilInit(Port()) != kFossilSignature) FatalError(1);
+bool InitFossil(const LineSettings& settings) {
+  lineSettings = settings;
+  if (Plat().FossilInit(Port()) != kFossilSignature) return false;
   Plat().FossilSetFlowControl(Port(), 0xF8);
+  return true;
 }
 
 bool CarrierPresent() {
-  if (session.testMode) return true;
+  if (lineSettings.testMode) return true;
   // Only the status's low byte counts; a mask with higher bits never matches.
-  const uint16_t mask = static_cast<uint16_t>(session.carrierMask);
+  const uint16_t mask = lineSettings.carrierMask;
   return (Plat().FossilStatus(Port()) & 0xFF & mask) == mask;
 }
 
 std::string ReadRemoteChar() {
-  if (session.testMode) return {};
+  if (lineSettings.testMode) return {};
   if (Plat().FossilPeek(Port()) < 0) return {};
   return std::string(1, static_cast<char>(Plat().FossilReceive(Port())));
 }

@@ -1,13 +1,32 @@
 // The caller's line, reached through the FOSSIL driver: the only calls the
-// program makes on it. The port is always the session's fossilPort.
+// program makes on it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace gabby {
 
-// Starts the driver; a missing driver ends the program with error 1.
-void InitFossil();
+// What the line has to know, handed over once when it is opened. The line
+// keeps its own copy: nothing it needs changes while the caller is on line.
+struct LineSettings {
+  // Every driver call names this port.
+  uint16_t fossilPort = 0;
+  // Bits of the line status that must all be set for carrier.
+  uint16_t carrierMask = 0;
+  // No caller on line: carrier always present, nothing ever arrives.
+  bool testMode = false;
+  // The caller's terminal, for clearing its screen.
+  bool callerAnsi = false;
+  int16_t callerScreenLength = 0;
+};
+
+// The settings of the open line.
+extern LineSettings lineSettings;
+
+// Takes the settings and starts the driver; false when no driver answers
+// (the caller decides what that means for the program).
+[[nodiscard]] bool InitFossil(const LineSettings& settings);
 // True at once in test mode; else every bit of carrierMask is set in the
 // line status.
 bool CarrierPresent();

@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "line/fossil.h"
 #include "platform/platform.h"
-#include "session/session_state.h"
 
 namespace gabby {
 
 void SendRemote(std::string_view text) {
   if (text.empty()) return;
-  Plat().FossilTransmitBlock(static_cast<uint16_t>(session.fossilPort),
-                             reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  Plat().FossilTransmitBlock(lineSettings.fossilPort, reinterpret_cast<const uint8_t*>(text.data()),
+                             text.size());
 }
 
 void SendRemoteLine(std::string_view text) {
@@ -42,14 +42,14 @@ void SendSlowly(std::string_view text) {
 }
 
 void ClearBothScreens() {
-  if (session.callerAnsi) {
+  if (lineSettings.callerAnsi) {
     SendRemoteLine("\f");
     Plat().console.ResetWindow();
     Plat().console.ClearWindow();
     return;
   }
   // The length comes from a byte: 1 to 256 empty lines scroll the caller clean.
-  const int lines = (session.callerScreenLength & 0xFF) + 1;
+  const int lines = (lineSettings.callerScreenLength & 0xFF) + 1;
   for (int i = 0; i < lines; ++i) WriteBothLine("");
 }
 

@@ -5,6 +5,6 @@
 namespace gabby {
 
 // The file menu is not built yet: its key leads back to the main menu.
-int16_t FileMenuKey(std::string_view) { return kMainMenu; }
+Menu FileMenuKey(std::string_view) { return Menu::kMain; }
 
 }  // namespace gabby

@@ -1,12 +1,13 @@
 // The sysop's file menu: DOS shell, ASCII file send, log toggle.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "menus/menu_bar.h"
 
 namespace gabby {
 
 // Draws the file menu, acts on the key and returns the next menu state.
-int16_t FileMenuKey(std::string_view key);
+Menu FileMenuKey(std::string_view key);
 
 }  // namespace gabby

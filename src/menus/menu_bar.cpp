@@ -22,7 +22,7 @@ TextScreen& Console() { return Plat().console; }
 
 void GiveBackChatWindow() {
   Console().Window(1, 2, 80, 23);
-  Console().TextColour(session.sysopColour);
+  Console().TextColour(session.config.sysopColour);
   Console().TextBackground(0);
   RestoreCursor();
 }
@@ -30,11 +30,11 @@ void GiveBackChatWindow() {
 }  // namespace
 
 void SaveCursor() {
-  session.savedCursorX = static_cast<uint8_t>(Console().WhereX());
-  session.savedCursorY = static_cast<uint8_t>(Console().WhereY());
+  session.menus.savedCursorX = static_cast<uint8_t>(Console().WhereX());
+  session.menus.savedCursorY = static_cast<uint8_t>(Console().WhereY());
 }
 
-void RestoreCursor() { Console().GotoXY(session.savedCursorX, session.savedCursorY); }
+void RestoreCursor() { Console().GotoXY(session.menus.savedCursorX, session.menus.savedCursorY); }
 
 void ClearMenuLine() {
   Console().TextBackground(kMenuBackground);
@@ -54,7 +54,7 @@ void EndMenuDrawing() { GiveBackChatWindow(); }
 
 void WriteMenuText(std::string_view text) { WriteLocal(kMenuTextColour, text); }
 
-void WriteMenuHotKey(std::string_view text) { WriteLocal(session.menuKeyColour, text); }
+void WriteMenuHotKey(std::string_view text) { WriteLocal(session.config.menuKeyColour, text); }
 
 void DrawMainMenu() {
   BeginMenuDrawing();
@@ -77,8 +77,8 @@ void DrawLogState() {
   WriteMenuText("   Toggle ");
   WriteMenuHotKey("L)");
   WriteMenuText("og ");
-  const int blinking = session.menuKeyColour + kBlink;
-  if (session.logEnabled) {
+  const int blinking = session.config.menuKeyColour + kBlink;
+  if (session.config.logEnabled) {
     WriteLocal(blinking, "ON");
     WriteMenuText("/OFF");
   } else {
@@ -88,24 +88,24 @@ void DrawLogState() {
   GiveBackChatWindow();
 }
 
-int16_t MainMenuKey(std::string_view key) {
+Menu MainMenuKey(std::string_view key) {
   DrawMainMenu();
   const int k = key.empty() ? -1 : static_cast<unsigned char>(key[0]);
   switch (k) {
     case keys::kScanAltF:
-      return kFileMenu;
+      return Menu::kFile;
     case keys::kScanAltT:
-      return kTelephoneMenu;
+      return Menu::kTelephone;
     case keys::kScanAltS:
       RunStoryBox();
       DrawMainMenu();
-      return kMainMenu;
+      return Menu::kMain;
     case keys::kScanAltL:
       ToggleChatLog();
       DrawLogState();
-      return kMainMenu;
+      return Menu::kMain;
     default:
-      return kMainMenu;
+      return Menu::kMain;
   }
 }
 

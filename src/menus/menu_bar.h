@@ -7,9 +7,16 @@
 
 namespace gabby {
 
-constexpr int16_t kMainMenu = 0;
-constexpr int16_t kFileMenu = 1;
-constexpr int16_t kTelephoneMenu = 2;
+// Which menu the bar shows, and so which handler the next extended key goes
+// to.
+enum class Menu : int16_t { kMain = 0, kFile = 1, kTelephone = 2 };
+
+struct MenuBarState {
+  Menu menuState = Menu::kMain;
+  // The chat cursor, kept while a menu is drawn on row 1.
+  uint8_t savedCursorX = 0;
+  uint8_t savedCursorY = 0;
+};
 
 void SaveCursor();
 void RestoreCursor();
@@ -27,7 +34,7 @@ void DrawMainMenu();
 void DrawLogState();
 // Draws the main menu, acts on the key (a scan code) and returns the next
 // menu state.
-int16_t MainMenuKey(std::string_view key);
+Menu MainMenuKey(std::string_view key);
 // Asks " (y/N)" or " (Y/n)" on the console; defaultMark 32 makes yes the
 // default, 0 no.
 bool AskYesNoLocal(int defaultMark);

@@ -5,6 +5,6 @@
 namespace gabby {
 
 // The telephone menu is not built yet: its key leads back to the main menu.
-int16_t TelephoneMenuKey(std::string_view) { return kMainMenu; }
+Menu TelephoneMenuKey(std::string_view) { return Menu::kMain; }
 
 }  // namespace gabby

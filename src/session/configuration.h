@@ -5,10 +5,54 @@
 #include <string>
 #include <string_view>
 
+#include "hostkit/host_parameters.h"
 #include "platform/bounded_text.h"
-#include "screen/text_module.h"
+#include "session/startup.h"
 
 namespace gabby {
+
+constexpr int kMacroSlots = 40;
+constexpr int kSubstSlots = 50;
+
+// What the host BBS's parameter file says about this node.
+struct HostSettings {
+  int16_t fossilPort = 0;
+  // Bits of the line status that must all be set for carrier.
+  int16_t carrierMask = 0;
+  // While a co-sysop runs this holds the co-sysop's name.
+  Text<36> sysopName;
+  Text<20> sysopFirstName;
+  PathText lastUserFile;
+  // The record of the last read. It is kept between reads: a parameter file
+  // that cannot be read leaves the earlier content, which the configuration
+  // then uses as it is.
+  HostParameterRecord hostParameters;
+};
+
+// The settings of GABBY.CTL. Each read first restores hangUpCommand,
+// disturbLine, typeSpeed, logEnabled, the macros 2..40, substCount and
+// menuKeyColour; the rest keeps what it held.
+struct Configuration {
+  Text<20> hangUpCommand;
+  Text<255> storyBoxPath;
+  Text<36> coSysopName;
+  // The co-sysop's answer when the caller keeps typing.
+  Text<255> disturbLine;
+  int16_t userColour = 0;   // PC colour 1..15
+  int16_t sysopColour = 0;  // PC colour 1..15
+  int16_t typeSpeed = 0;
+  bool logEnabled = false;
+  std::array<Text<45>, kMacroSlots + 1> macroTexts;  // slots 1..40; 1 is the caller's first name
+  std::array<Text<45>, kSubstSlots + 1> substWords;  // slots 1..50, upper case
+  std::array<Text<45>, kSubstSlots + 1> substReplacements;
+  int16_t substCount = 0;
+  // ESC and the ANSI colour of each side; empty for a caller without ANSI.
+  Text<16> sysopColourSeq;
+  Text<16> userColourSeq;
+  Text<16> normalColourSeq;
+  // The hot letters of the sysop's menus: 12 on a colour display, 0 else.
+  int16_t menuKeyColour = 0;
+};
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).
 extern const std::array<const char*, 16> AnsiColourTable;
@@ -19,25 +63,6 @@ void ReadConfiguration();
 
 // The colour sequences for the caller: empty unless the caller takes ANSI.
 void BuildColourSequences();
-
-// True when the line starts with the key (case-insensitive).
-bool LineHasKey(std::string_view line, std::string_view key);
-
-// When the line starts with the key, the destination becomes the rest of the
-// line, cut to its width; otherwise it is left alone.
-template <std::size_t N>
-bool MatchKey(std::string_view line, std::string_view key, Text<N>& destination) {
-  if (!LineHasKey(line, key)) return false;
-  destination = line.substr(key.size());
-  return true;
-}
-
-// The same test; the destination becomes the number the rest stands for
-// (0 when it is malformed).
-bool MatchNumberKey(std::string_view line, std::string_view key, int16_t& destination);
-
-// A name up to its first blank; the whole name when it has none.
-std::string FirstName(std::string_view name);
 
 // The last-user file of a BBS task, in the directory of the user files.
 std::string LastUserFileName(std::string_view userDirectory, uint8_t taskNumber);

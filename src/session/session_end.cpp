@@ -16,14 +16,18 @@ void ShowError(int number) {
   Plat().console.Write("\r\n\a*** ERROR #" + NumberToText(number) + ": ");
 }
 
-void FatalError(int number) {
+void FatalError(int number, std::string_view missing) {
   ShowError(number);
   std::string subject;
   switch (number) {
     case 1: subject = "Fossil"; break;
-    case 2: subject = session.lastUserFile.str(); break;
+    case 2:
+      subject = session.host.lastUserFile.str();
+      break;
     case 3: subject = "GABBY.CTL"; break;
-    case 6: subject = session.workText.str(); break;
+    case 6:
+      subject = missing;
+      break;
     default: break;
   }
   Plat().console.Write(subject + " not found! ***\r\n");
@@ -31,7 +35,7 @@ void FatalError(int number) {
 }
 
 void LeaveProgram(int code) {
-  if (session.testMode) {
+  if (session.commandLine.testMode) {
     SetDtr(0);
   } else {
     WaitTransmitterEmpty();
@@ -46,21 +50,21 @@ void EndSession() {
   Plat().console.ClearWindow();
   WriteBothLine("");
   const std::string stamp = ShowChatBanner("Ends ");
-  if (session.logEnabled) {
-    WriteLogText(session.logLine.view());
-    WriteLogText("\r\n\r\n*** Log closed: " + stamp + " *** with: " + session.callerName.str() +
-                 "\r\n");
+  if (session.config.logEnabled) {
+    WriteLogText(session.chat.logLine.view());
+    WriteLogText("\r\n\r\n*** Log closed: " + stamp +
+                 " *** with: " + session.caller.callerName.str() + "\r\n");
     CloseChatLogFile();
   }
-  LeaveProgram(session.pageInProgress ? kExitPageUnanswered : kExitNormal);
+  LeaveProgram(session.flow.pageInProgress ? kExitPageUnanswered : kExitNormal);
 }
 
 void HangUp() {
-  if (session.testMode) return;
+  if (session.commandLine.testMode) return;
   FlushRemoteOutput();
   for (int attempt = 0; attempt < kHangUpAttemptLimit; ++attempt) {
     SetDtr(0);
-    SendSlowly(session.hangUpCommand.str() + "\r");
+    SendSlowly(session.config.hangUpCommand.str() + "\r");
     if (!CarrierPresent()) break;
   }
   Plat().PauseMs(1000);

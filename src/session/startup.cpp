@@ -13,12 +13,29 @@
 #include "line/output.h"
 #include "menus/menu_bar.h"
 #include "platform/platform.h"
+#include "screen/key_match.h"
 #include "screen/screen.h"
 #include "session/configuration.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 
 namespace gabby {
+
+namespace {
+
+// What the line needs of the command line, the host parameters and the
+// caller, for the line to keep.
+LineSettings TheLineSettings() {
+  LineSettings line;
+  line.fossilPort = static_cast<uint16_t>(session.host.fossilPort);
+  line.carrierMask = static_cast<uint16_t>(session.host.carrierMask);
+  line.testMode = session.commandLine.testMode;
+  line.callerAnsi = session.caller.callerAnsi;
+  line.callerScreenLength = session.caller.callerScreenLength;
+  return line;
+}
+
+}  // namespace
 
 void RunModuleStartUps() {
   InitHostKit();
@@ -33,31 +50,31 @@ void StartUp() {
   ReadConfiguration();
   TakeCallerRecord();
   BuildColourSequences();
-  InitFossil();
+  if (!InitFossil(TheLineSettings())) FatalError(1);
   ClearBothScreens();
-  if (!session.sysopInitiated) PageSysop();
+  if (!session.commandLine.sysopInitiated) PageSysop();
   ClearBothScreens();
-  session.pageInProgress = false;
+  session.flow.pageInProgress = false;
   StartChat();
-  session.menuState = 0;
-  MainMenuKey(session.localKey.view());
+  session.menus.menuState = Menu::kMain;
+  MainMenuKey(session.chat.localKey.view());
   MainLoop();
 }
 
 void ParseCommandLine() {
-  session.sysopInitiated = false;
-  session.testMode = false;
-  session.ctlPath.clear();
+  session.commandLine.sysopInitiated = false;
+  session.commandLine.testMode = false;
+  session.commandLine.ctlPath.clear();
   const std::vector<std::string> arguments = Plat().Arguments();
   if (arguments.empty()) ShowUsage();
   for (const std::string& argument : arguments) {
     const std::string option = UpperCaseText(argument);
     if (option == "-S") {
-      session.sysopInitiated = true;
+      session.commandLine.sysopInitiated = true;
     } else if (option == "-T") {
-      session.testMode = true;
+      session.commandLine.testMode = true;
     } else if (option.rfind("-C", 0) == 0) {
-      session.ctlPath = option.substr(2);
+      session.commandLine.ctlPath = option.substr(2);
     }
   }
 }
@@ -80,15 +97,15 @@ void ShowUsage() {
 
 void TakeCallerRecord() {
   UserRecord record;
-  ReadLastUser(session.lastUserFile.view(), record);
+  ReadLastUser(session.host.lastUserFile.view(), record);
   if (TakeIoError() != 0) FatalError(2);
-  session.callerAnsi = (record.optionBits & 0x20) != 0;
-  session.callerLanguage = record.language;
-  session.callerScreenWidth = record.screenWidth;
-  session.callerScreenLength = record.screenLength;
-  session.callerFirstName = FirstName(record.name.view());
-  session.macroTexts[1] = session.callerFirstName;
-  session.callerName = record.name;
+  session.caller.callerAnsi = (record.optionBits & 0x20) != 0;
+  session.caller.callerLanguage = record.language;
+  session.caller.callerScreenWidth = record.screenWidth;
+  session.caller.callerScreenLength = record.screenLength;
+  session.caller.callerFirstName = FirstName(record.name.view());
+  session.config.macroTexts[1] = session.caller.callerFirstName;
+  session.caller.callerName = record.name;
 }
 
 void MainLoop() {
@@ -99,7 +116,7 @@ void MainLoop() {
     // A pass that found nothing waits for the next key or caller byte instead
     // of spinning; the carrier is looked at again after the timeout.
     if (!callerTyped && !sysopTyped) Plat().WaitForInput(kIdleWaitMs);
-  } while (CarrierPresent() || session.voiceMode);
+  } while (CarrierPresent() || session.flow.voiceMode);
   EndSession();
 }
 

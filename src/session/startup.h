@@ -2,7 +2,37 @@
 // record and the main loop.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/bounded_text.h"
+
 namespace gabby {
+
+// Directory and file names that hold Linux paths are longer than a DOS path
+// could be; cutting them at 36 characters would open the wrong file or none.
+using PathText = Text<255>;
+
+// What the command line asked for.
+struct CommandLine {
+  // "-S": the sysop breaks in; no page.
+  bool sysopInitiated = false;
+  // "-T": no caller on line.
+  bool testMode = false;
+  // "-C": the directory of GABBY.CTL, the scripts, GABBY.DAT and GABBY.LOG.
+  PathText ctlPath;
+};
+
+// The caller on line, from the BBS's last-user record.
+struct CallerInfo {
+  Text<36> callerName;
+  Text<20> callerFirstName;
+  bool callerAnsi = false;
+  // Its decimal digit selects the co-sysop scripts.
+  uint8_t callerLanguage = 0;
+  // The wrap limit; 0 when the BBS does not know it.
+  int16_t callerScreenWidth = 0;
+  int16_t callerScreenLength = 0;
+};
 
 // The program entry; never returns.
 [[noreturn]] void StartUp();

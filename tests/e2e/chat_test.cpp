@@ -237,7 +237,7 @@ TEST_F(ChatTest, ALogThatCannotBeCreatedIsErrorFiveAndTheChatGoesOnWithoutIt) {
   pc.CallerTypes(2000, "still here\r", 20);
   FreezeChatAt(4000);
   EXPECT_NE(pc.SysopText().find("*** ERROR #5: Can't open GABBY.LOG! ***"), std::string::npos);
-  EXPECT_FALSE(session.logEnabled);
+  EXPECT_FALSE(session.config.logEnabled);
   EXPECT_NE(CallerRowOf("still here"), 0);
   EXPECT_FALSE(pc.FileExists(kLogPath));
   // The menu bar shows the log off: "OFF" blinks, "ON" does not.

@@ -342,17 +342,18 @@ class ScriptIndexTest : public GabbyHelpTest {
  protected:
   void Load() {
     ResetSessionState();
-    session.scriptTitles[1] = "stale";
-    session.ctlPath = "C:\\GABBY";
-    ASSERT_EQ(pc.Run([] { LoadScriptIndex(); }), sim::SimulatedPc::kReturnedWithoutExit);
+    index.scriptTitles[1] = "stale";
+    session.commandLine.ctlPath = "C:\\GABBY";
+    ASSERT_EQ(pc.Run([this] { LoadScriptIndex(index); }), sim::SimulatedPc::kReturnedWithoutExit);
   }
+
+  ScriptIndex index;
 
   // Every slot's title; slots not named are empty.
   void ExpectTitles(const std::map<int, std::string>& titles) {
     for (int slot = 1; slot <= kScriptSlots; ++slot) {
       const auto it = titles.find(slot);
-      EXPECT_EQ(session.scriptTitles[slot], it == titles.end() ? "" : it->second)
-          << "slot " << slot;
+      EXPECT_EQ(index.scriptTitles[slot], it == titles.end() ? "" : it->second) << "slot " << slot;
     }
   }
 };
@@ -411,9 +412,9 @@ TEST_F(ScriptIndexTest, AMissingIndexBeepsAndShowsTheErrorOnEveryPage) {
   // A long configuration path is cut to the title's width.
   ResetSessionState();
   const std::string longDirectory = "C:\\A\\VERY\\LONG\\DIRECTORY\\FOR\\THE\\CHAT\\DOOR";
-  session.ctlPath = longDirectory;
-  ASSERT_EQ(pc.Run([] { LoadScriptIndex(); }), sim::SimulatedPc::kReturnedWithoutExit);
-  EXPECT_EQ(session.scriptTitles[32], (longDirectory + "\\GABBY.DAT").substr(0, 40));
+  session.commandLine.ctlPath = longDirectory;
+  ASSERT_EQ(pc.Run([this] { LoadScriptIndex(index); }), sim::SimulatedPc::kReturnedWithoutExit);
+  EXPECT_EQ(index.scriptTitles[32], (longDirectory + "\\GABBY.DAT").substr(0, 40));
 }
 
 }  // namespace

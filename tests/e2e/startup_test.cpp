@@ -76,8 +76,8 @@ TEST_F(StartUpTest, TestModeSessionNeedsNoCallerAndEndsWithTheSysopsEndKey) {
   EXPECT_EQ(RunGabby({"-s", "-t"}), 0);
   ASSERT_FALSE(pc.DtrChanges().empty());
   EXPECT_FALSE(pc.DtrChanges().back().raised);  // test mode lowers DTR on the way out
-  EXPECT_EQ(session.callerFirstName, "JOHN");
-  EXPECT_EQ(session.macroTexts[1], "JOHN");
+  EXPECT_EQ(session.caller.callerFirstName, "JOHN");
+  EXPECT_EQ(session.config.macroTexts[1], "JOHN");
 }
 
 TEST_F(StartUpTest, CarrierLostDuringTheChatEndsWithCodeZero) {
@@ -104,7 +104,7 @@ TEST_F(StartUpTest, ArgumentCOverridesTheEnvironment) {
   pc.MakeUnreadable(kCtlPath);
   pc.ExtendedKey(100, kScanAltX);
   EXPECT_EQ(RunGabby({"-S", "-cD:\\CHAT"}), 0);
-  EXPECT_EQ(session.ctlPath, "D:\\CHAT");
+  EXPECT_EQ(session.commandLine.ctlPath, "D:\\CHAT");
   EXPECT_TRUE(pc.FileExists("driveD/CHAT/GABBY.LOG"));
 }
 

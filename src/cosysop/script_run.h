@@ -1,0 +1,39 @@
+// What one run of the script interpreter keeps: a co-sysop talking to the
+// caller, or a StoryBox played during the chat. The run creates the record
+// and it ends with the run, so two runs never see each other's leftovers.
+#pragma once
+
+#include <cstdint>
+
+#include "hostkit/text_file.h"
+#include "platform/bounded_text.h"
+
+namespace gabby {
+
+struct ScriptRun {
+  Text<255> scriptName;
+  TextFile scriptFile;
+  Text<20> coSysopFirstName;
+  // The word the co-sysop is typing, retyped after the disturb line.
+  Text<36> coSysopWord;
+  // The caller's keystrokes while the co-sysop types, and the limit (4..7)
+  // at which the disturb line answers them.
+  int16_t disturbCount = 0;
+  int16_t disturbLimit = 0;
+  // logEnabled as it was before the run.
+  bool savedLogEnabled = false;
+  // The script reader's scratch text; the name error 6 reports missing.
+  Text<255> workText;
+  // The question or reply line being worked on.
+  Text<255> scriptLine;
+  // The caller's answer, upper case; "NOANSWER" when none came.
+  Text<255> callerReply;
+  // The word of a REPLY line, upper case, with a blank added.
+  Text<255> expectedReply;
+  // The character of the current step, and the one before it (which also
+  // ended the last keyword).
+  uint8_t scriptChar = 0;
+  uint8_t scriptPrevChar = 0;
+};
+
+}  // namespace gabby
