@@ -1,8 +1,289 @@
 #include "cosysop/page_screen.h"
 
+#include <string>
+
+#include "cosysop/co_sysop.h"
+#include "cosysop/script_index.h"
+#include "hostkit/clock_stamp.h"
+#include "hostkit/io_errors.h"
+#include "hostkit/text_file.h"
+#include "hostkit/timing.h"
+#include "line/fossil.h"
+#include "line/output.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "screen/key_match.h"
+#include "screen/screen.h"
+#include "screen/text_module.h"
+#include "session/session_end.h"
+#include "session/session_state.h"
+
 namespace gabby {
 
-// Paging is not built yet; a yell goes straight to the chat.
-void PageSysop() {}
+namespace {
+
+constexpr std::string_view kTitle = "  GABBY-TALK V1.22";
+constexpr int kYellow = 14;
+constexpr int kBlue = 1;
+constexpr int kBlink = 16;
+constexpr int kBlack = 0;
+constexpr uint8_t kDoubleRule = 0xCD;
+constexpr uint8_t kUpperHalfBlock = 0xDF;
+constexpr std::size_t kEntryStart = 7;  // 0-based: position 8 on
+constexpr std::size_t kMarkPosition = 6;
+
+// The glow covers rows 6 to 18: the attribute bytes from offset 801 up to,
+// not including, 2881.
+constexpr int kGlowFirstOffset = 801;
+constexpr int kGlowEndOffset = 2881;
+
+// YELL!! in block letters: runs of blanks and half blocks, alternating,
+// starting with blanks.
+constexpr int kBannerRuns[7][16] = {
+    {8, 3, 5, 3, 4, 8, 5, 3, 8, 3, 9, 3, 5, 3, 1}, {9, 3, 3, 3, 5, 3, 10, 3, 8, 3, 8, 5, 3, 5},
+    {10, 3, 1, 3, 6, 3, 10, 3, 8, 3, 8, 5, 3, 5},  {11, 5, 7, 5, 8, 3, 8, 3, 8, 5, 3, 5},
+    {12, 3, 8, 3, 10, 3, 8, 3, 9, 3, 5, 3, 1},     {12, 3, 8, 3, 10, 3, 8, 3, 20},
+    {12, 3, 8, 8, 5, 7, 4, 7, 5, 3, 5, 3, 1},
+};
+
+std::string BannerLine(int line) {
+  std::string text;
+  bool block = false;
+  for (int run : kBannerRuns[line]) {
+    if (run == 0) break;
+    text.append(static_cast<std::size_t>(run), block ? static_cast<char>(kUpperHalfBlock) : ' ');
+    block = !block;
+  }
+  return text;
+}
+
+std::string DoubleRule() {
+  return std::string(5, ' ') + std::string(69, static_cast<char>(kDoubleRule));
+}
+
+// The schedule's hour: two characters that do not make a number count as 0.
+int HourOfLine(std::string_view line) { return TextToNumber(line.substr(4, 2)); }
+
+bool IsScriptEntry(std::string_view entry) { return UpperCaseText(entry.substr(0, 6)) == "@COSYS"; }
+
+// The tone each glow step starts (0: silence; step 8 leaves it as it is).
+void SoundGlowStep(int step) {
+  switch (step) {
+    case 1:
+    case 4:
+      Plat().ToneOn(300);
+      break;
+    case 2:
+    case 5:
+      Plat().ToneOn(600);
+      break;
+    case 3:
+    case 6:
+      Plat().ToneOn(470);
+      break;
+    case 7:
+      Plat().ToneOff();
+      break;
+    default:
+      break;
+  }
+}
+
+// The glow's attribute straight into video memory; the characters stay.
+void PaintGlow(uint8_t attribute) {
+  uint8_t* video = Plat().console.VideoMemory();
+  for (int offset = kGlowFirstOffset; offset < kGlowEndOffset; offset += 2)
+    video[offset] = attribute;
+}
+
+void RunGlowSteps(const PageRun& page) {
+  for (int step = 1; step <= 8; ++step) {
+    if (!page.quietPage) SoundGlowStep(step);
+    PaintGlow(PageGlowColours[step - 1]);
+    DelayMs(kGlowStepMs);
+  }
+}
+
+// The end of a session that a signal asked for is an end while the page is
+// on: it is never taken for the sysop's answer.
+bool PageMustEnd() { return !CarrierPresent() || Plat().EndRequested(); }
+
+struct PageProgress {
+  int round = 1;
+  int takeOverRound = 4;
+  bool answered = false;
+  bool coSysopWanted = false;
+  bool legendShown = false;
+};
+
+void ShowLegend(PageRun& page, PageProgress& progress, int legendPage) {
+  progress.legendShown = true;
+  page.legendPage = static_cast<int16_t>(legendPage);
+}
+
+// A key the sysop pressed during the page.
+void TakePageKey(PageRun& page, PageProgress& progress) {
+  const uint8_t key = Plat().ReadKey();
+  DrawBox(6, 7, 74, 19, kYellow, kBlack, 2);
+  if (key == keys::kExtended) {
+    const uint8_t scan = Plat().ReadKey();
+    if (scan == keys::kScanAltH) {
+      ShowLegend(page, progress, 4);
+    } else {
+      progress.coSysopWanted = true;
+      page.scriptName = FunctionKeyScript(scan, session.caller.callerLanguage);
+    }
+  } else if (key == 'h') {
+    ShowLegend(page, progress, 1);
+  } else if (key == 'H') {
+    ShowLegend(page, progress, 2);
+  } else if (key == keys::kBackspace) {  // Ctrl-H and Backspace alike
+    ShowLegend(page, progress, 3);
+  } else {
+    progress.answered = true;
+  }
+  // Once the sysop is at the keyboard the schedule no longer hands over.
+  progress.takeOverRound = 12;
+}
+
+void RunPageRound(PageRun& page, PageProgress& progress) {
+  if (PageMustEnd()) EndSession();
+  SendRemote("\a");
+  WriteBoth("Yell! ");
+  if (progress.legendShown) {
+    ShowKeyLegend(page.legendPage, page.index);
+  } else {
+    RunGlowSteps(page);
+  }
+  DelayMs(kRoundPauseMs);
+  ++progress.round;
+  if (progress.round > progress.takeOverRound && !page.scriptName.empty()) {
+    progress.coSysopWanted = true;
+  } else if (!Plat().EndRequested() && Plat().KeyAvailable()) {
+    TakePageKey(page, progress);
+  }
+}
+
+[[noreturn]] void EndUnansweredPage(const PageRun& page) {
+  DrainRemoteInput();
+  WriteBothLine("");
+  WriteBothLine("");
+  WriteBothLine(ClosingLine(page));
+  LeaveProgram(kExitPageUnanswered);
+}
+
+}  // namespace
+
+std::string ScheduledScript(std::string_view entry, uint8_t language) {
+  if (!IsScriptEntry(entry)) return {};
+  std::string name(entry.substr(1, 5));
+  name += static_cast<char>(language + 48);
+  name += entry.substr(6, 2);
+  return name + ".GAB";
+}
+
+std::string FunctionKeyScript(uint8_t scanCode, uint8_t language) {
+  const int slot = scanCode <= 73 ? scanCode - 58 : scanCode - 73;
+  std::string name = "COSYS";
+  name += static_cast<char>(language + 48);
+  return name + RightAlignText(NumberToText(slot), 2, '0') + ".GAB";
+}
+
+void ScanSchedule(PageRun& page, int hour) {
+  TextFile file;
+  OpenTextFile(file, session.commandLine.ctlPath.str() + "\\GABBY.CTL");
+  if (LastIoError() != 0) {
+    CloseTextFile(file);
+    LastIoError();
+    return;
+  }
+  Line line;
+  while (ReadTextLine(file, line)) {
+    const std::string_view text = line.view();
+    if (!LineHasKey(text, "HOUR") || HourOfLine(text) != hour) continue;
+    page.hourFound = true;
+    page.quietPage = text.size() > kMarkPosition && text[kMarkPosition] == '-';
+    page.hourEntry = text.size() > kEntryStart ? text.substr(kEntryStart) : std::string_view();
+    page.scriptName = ScheduledScript(page.hourEntry.view(), session.caller.callerLanguage);
+    break;
+  }
+  CloseTextFile(file);
+  LastIoError();
+}
+
+void DrawPageScreen() {
+  TextScreen& console = Plat().console;
+  console.ResetWindow();
+  console.TextColour(kYellow);
+  console.TextBackground(kBlue);
+  console.ClearWindow();
+  console.WriteLine("");
+  console.WriteLine(CentreText(kTitle, 80, ' '));
+  console.WriteLine("");
+  console.WriteLine(CentreText(
+      session.caller.callerName.str() + " wishes to talk to " + session.host.sysopName.str() + "!",
+      80, ' '));
+  console.WriteLine("");
+  console.WriteLine(DoubleRule());
+  console.WriteLine("");
+  for (int line = 0; line < 7; ++line) console.WriteLine(BannerLine(line));
+  console.WriteLine("");
+  console.WriteLine(DoubleRule());
+  console.WriteLine("");
+  console.WriteLine("");
+  console.TextColour(kYellow + kBlink);
+  console.WriteLine(CentreText("Press any key to start Chat!", 79, ' '));
+  console.TextColour(kYellow);
+  console.WriteLine(CentreText("Hit  h , H , Ctrl_H or Alt_H  for cosysop help,", 79, ' '));
+  console.WriteLine(CentreText("or hit a Functionkey to kick the Auto Co-sysop.", 80, ' '));
+}
+
+void SendPageLines(bool callerUsesAnsi) {
+  const Configuration& config = session.config;
+  const std::string caller = session.caller.callerName.str();
+  const std::string sysop = session.host.sysopName.str();
+  SendRemoteLine("");
+  if (callerUsesAnsi) {
+    SendRemoteLine("\x1b[1;33m" + std::string(kTitle) + "\x1b[0;32m");
+    SendRemoteLine("");
+    SendRemoteLine(config.userColourSeq.str() + caller + config.normalColourSeq.str() +
+                   " wishes to talk to " + config.sysopColourSeq.str() + sysop);
+  } else {
+    SendRemoteLine(kTitle);
+    SendRemoteLine("");
+    SendRemoteLine(caller + " wishes to talk to " + sysop);
+  }
+  SendRemoteLine(config.normalColourSeq.view());
+}
+
+std::string ClosingLine(const PageRun& page) {
+  // An hour without a line, an "@" entry and an empty entry all leave the
+  // caller the apology: a page never ends on an empty line.
+  const std::string_view entry = page.hourEntry.view();
+  if (page.hourFound && !entry.empty() && entry[0] != '@') return std::string(entry);
+  const std::string apology =
+      "Sorry " + session.caller.callerFirstName.str() + ", there is no answer ... ";
+  return apology.substr(0, 80);
+}
+
+void PageSysop(bool callerUsesAnsi) {
+  ReadClock(session.flow.clockNow);
+  session.flow.pageInProgress = true;
+  PageRun page;
+  ScanSchedule(page, session.flow.clockNow.hour);
+  DrawPageScreen();
+  SendPageLines(callerUsesAnsi);
+
+  PageProgress progress;
+  progress.takeOverRound = 4 + static_cast<int>(Plat().Random(4));
+  do {
+    RunPageRound(page, progress);
+  } while (!progress.answered && !progress.coSysopWanted && progress.round <= kPageRounds);
+
+  Plat().ToneOff();
+  if (progress.answered) return;
+  if (progress.round > kPageRounds) EndUnansweredPage(page);
+  RunCoSysop(page.scriptName.view());
+}
 
 }  // namespace gabby

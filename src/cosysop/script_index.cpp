@@ -5,7 +5,9 @@
 
 #include "hostkit/io_errors.h"
 #include "hostkit/text_file.h"
+#include "hostkit/timing.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
 #include "screen/text_module.h"
 #include "session/session_state.h"
 
@@ -18,6 +20,8 @@ constexpr int kLegendPages = 4;
 constexpr int kKeysPerPage = 10;
 constexpr int kPathKey = 2;
 constexpr int kErrorKey = 5;
+constexpr uint16_t kLegendShownMs = 1200;
+constexpr std::string_view kLegendLabels[kLegendPages] = {"F-", "Shft F-", "Ctrl F-", "Alt  F-"};
 constexpr std::string_view kMissingIndexText = "*** ERROR #7 GABBY.DAT not found !!!!";
 
 void TakeIndexLine(std::string_view line, ScriptIndex& index) {
@@ -56,6 +60,19 @@ void LoadScriptIndex(ScriptIndex& index) {
   while (ReadTextLine(file, line)) TakeIndexLine(line.view(), index);
   CloseTextFile(file);
   LastIoError();
+}
+
+void ShowKeyLegend(int legendPage, ScriptIndex& index) {
+  LoadScriptIndex(index);
+  if (legendPage < 1 || legendPage > kLegendPages) legendPage = 1;
+  const std::string_view label = kLegendLabels[legendPage - 1];
+  for (int key = 1; key <= kKeysPerPage; ++key) {
+    const uint8_t row = static_cast<uint8_t>(key + 7);
+    WriteAt(10, row, 14, 0, std::string(label) + RightAlignText(NumberToText(key), 2, ' '));
+    const Text<40>& title = index.scriptTitles[(legendPage - 1) * kKeysPerPage + key];
+    if (!title.empty()) WriteAt(21, row, 11, 0, title.view());
+  }
+  DelayMs(kLegendShownMs);
 }
 
 }  // namespace gabby

@@ -30,4 +30,9 @@ void TwoToneBeep();
 // key-5 row.
 void LoadScriptIndex(ScriptIndex& index);
 
+// The legend of ten function keys and their scripts' titles inside the
+// page's frame, read afresh from GABBY.DAT: page 1 is F1-F10, 2 Shift,
+// 3 Ctrl, 4 Alt. Then a wait of 1200 ms. Direct writes; the cursor stays.
+void ShowKeyLegend(int legendPage, ScriptIndex& index);
+
 }  // namespace gabby

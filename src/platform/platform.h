@@ -126,6 +126,11 @@ class Platform {
   // --- idle -------------------------------------------------------------------
   // Blocks until a key or a caller byte is waiting, or timeoutMs passes.
   virtual void WaitForInput(uint32_t timeoutMs) = 0;
+  // True once the machine asked the program to end (on Linux: SIGTERM,
+  // SIGINT or SIGHUP). The line then counts as gone, and the sysop's end
+  // key is queued for a chat without a caller; a wait that must not take
+  // that key for an answer (the page) asks here first.
+  virtual bool EndRequested() { return false; }
 };
 
 // The installed platform. SetPlatform takes no ownership.

@@ -52,7 +52,7 @@ void StartUp() {
   BuildColourSequences();
   if (!InitFossil(TheLineSettings())) FatalError(1);
   ClearBothScreens();
-  if (!session.commandLine.sysopInitiated) PageSysop();
+  if (!session.commandLine.sysopInitiated) PageSysop(session.caller.callerAnsi);
   ClearBothScreens();
   session.flow.pageInProgress = false;
   StartChat();

@@ -197,6 +197,12 @@ uint64_t SimulatedPc::Type(uint64_t atMs, std::string_view keys, uint32_t msPerK
   return atMs;
 }
 
+void SimulatedPc::RequestEnd(uint64_t atMs) {
+  endRequestMs_ = atMs;
+  Carrier(atMs, false);
+  ExtendedKey(atMs, keys::kScanAltX);
+}
+
 void SimulatedPc::Carrier(uint64_t atMs, bool present) {
   auto after = std::upper_bound(carrierChanges_.begin(), carrierChanges_.end(), atMs,
                                 [](uint64_t ms, const CarrierChange& c) { return ms < c.ms; });

@@ -162,6 +162,10 @@ class SimulatedPc : public Platform {
   void SetCarrier(bool present) { carrier_ = present; }
   void Carrier(uint64_t atMs, bool present);
   void HangUpOnDtrLow(bool hangsUp) { hangUpOnDtrLow_ = hangsUp; }
+  // The machine asks the program to end at atMs, as a SIGTERM does on
+  // Linux: from then on EndRequested is true, carrier drops and Alt-X is
+  // queued.
+  void RequestEnd(uint64_t atMs);
   // Bytes the caller sends, all arriving at atMs.
   void Caller(uint64_t atMs, std::string_view bytes);
   // The caller types one byte every msPerByte from atMs; returns the time one
@@ -252,6 +256,7 @@ class SimulatedPc : public Platform {
   uint32_t Random(uint32_t n) override;
 
   void WaitForInput(uint32_t timeoutMs) override;
+  bool EndRequested() override { return endRequestMs_ && now_ >= *endRequestMs_; }
 
  private:
   struct TimedByte {
@@ -273,6 +278,7 @@ class SimulatedPc : public Platform {
   struct SimStopped {};
 
   static void Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte);
+  std::optional<uint64_t> endRequestMs_;
   bool KeyDue() const { return !keys_.empty() && keys_.front().ms <= now_; }
   bool CallerByteDue() const { return !callerBytes_.empty() && callerBytes_.front().ms <= now_; }
   // The earliest scheduled key, caller byte or carrier change still to come.
