@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/stub_platform.h"
+#include "support/text_helpers.h"
 
 namespace gabby {
 namespace {
@@ -34,11 +35,7 @@ class ScriptedPlatform : public testing::StubPlatform {
   void FlushTypeAhead() override { keys.clear(); }
 };
 
-std::string Trimmed(const TextScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using testing::Trimmed;
 
 TEST(PlatformTest, InstalledPlatformIsReachedThroughPlat) {
   ScriptedPlatform platform;
