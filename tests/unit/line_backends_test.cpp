@@ -21,9 +21,12 @@
 #include <thread>
 
 #include "platform/linux/line.h"
+#include "support/text_helpers.h"
 
 namespace gabby {
 namespace {
+
+using testing::Bytes;
 
 constexpr int kWaitMs = 5000;  // the longest any step waits for the other side
 
@@ -76,12 +79,6 @@ std::string TakeInput(LineBackend& line, std::size_t count) {
     if (input.size() == before && line.InputFd() >= 0) break;
   }
   return std::string(input.begin(), input.end());
-}
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string text;
-  for (int b : bytes) text.push_back(static_cast<char>(b));
-  return text;
 }
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }

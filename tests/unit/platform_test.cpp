@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <string>
+
+#include "support/stub_platform.h"
+#include "support/text_helpers.h"
 
 namespace gabby {
 namespace {
 
-// Keys come from a script and the clock is a number the test sets.
-class ScriptedPlatform : public Platform {
+// Keys come from a script; the clock is the stub's nowMs, which the test sets.
+class ScriptedPlatform : public testing::StubPlatform {
  public:
   std::deque<uint8_t> keys;
-  uint64_t nowMs = 0;
 
   void Type(std::string_view text) {
     for (char c : text) keys.push_back(static_cast<uint8_t>(c));
@@ -32,42 +33,9 @@ class ScriptedPlatform : public Platform {
     return key;
   }
   void FlushTypeAhead() override { keys.clear(); }
-  uint8_t VideoMode() override { return kVideoModeColourText; }
-  bool HasEgaOrVga() override { return true; }
-  DosDate Date() override { return {}; }
-  DosTime Time() override { return {}; }
-  void PauseMs(uint32_t) override {}
-  uint64_t MonotonicMs() override { return nowMs; }
-  void ToneOn(uint16_t) override {}
-  void ToneOff() override {}
-  std::optional<std::string> GetEnv(std::string_view) override { return std::nullopt; }
-  std::vector<std::string> Environment() override { return {}; }
-  std::vector<std::string> Arguments() override { return {}; }
-  DosFiles& Files() override { std::abort(); }
-  int RunCommandProcessor(const std::string&, const std::vector<std::string>&) override {
-    return 0;
-  }
-  void EndProcess(int) override { std::abort(); }
-  uint16_t FossilInit(uint16_t) override { return 0; }
-  void FossilSetFlowControl(uint16_t, uint8_t) override {}
-  uint16_t FossilStatus(uint16_t) override { return 0; }
-  int FossilPeek(uint16_t) override { return -1; }
-  uint8_t FossilReceive(uint16_t) override { return 0; }
-  void FossilTransmit(uint16_t, uint8_t) override {}
-  void FossilSetDtr(uint16_t, bool) override {}
-  void FossilDeinit(uint16_t) override {}
-  void FossilFlushOutput(uint16_t) override {}
-  void FossilPurgeInput(uint16_t) override {}
-  void SeedRandomFromTime() override {}
-  uint32_t Random(uint32_t) override { return 0; }
-  void WaitForInput(uint32_t) override {}
 };
 
-std::string Trimmed(const TextScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using testing::Trimmed;
 
 TEST(PlatformTest, InstalledPlatformIsReachedThroughPlat) {
   ScriptedPlatform platform;

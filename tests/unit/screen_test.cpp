@@ -3,53 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/platform.h"
+#include "support/stub_platform.h"
 
 namespace gabby {
 namespace {
-
-// Only the console and the video mode matter here; everything else is inert.
-class ScreenTestPlatform : public Platform {
- public:
-  uint8_t videoMode = kVideoModeColourText;
-  bool egaOrVga = true;
-
-  bool KeyAvailable() override { return false; }
-  uint8_t ReadKey() override { return 13; }
-  void FlushTypeAhead() override {}
-  uint8_t VideoMode() override { return videoMode; }
-  bool HasEgaOrVga() override { return egaOrVga; }
-  DosDate Date() override { return {}; }
-  DosTime Time() override { return {}; }
-  void PauseMs(uint32_t) override {}
-  uint64_t MonotonicMs() override { return 0; }
-  void ToneOn(uint16_t) override {}
-  void ToneOff() override {}
-  std::optional<std::string> GetEnv(std::string_view) override { return std::nullopt; }
-  std::vector<std::string> Environment() override { return {}; }
-  std::vector<std::string> Arguments() override { return {}; }
-  DosFiles& Files() override { std::abort(); }
-  int RunCommandProcessor(const std::string&, const std::vector<std::string>&) override {
-    return 0;
-  }
-  void EndProcess(int) override { std::abort(); }
-  uint16_t FossilInit(uint16_t) override { return 0; }
-  void FossilSetFlowControl(uint16_t, uint8_t) override {}
-  uint16_t FossilStatus(uint16_t) override { return 0; }
-  int FossilPeek(uint16_t) override { return -1; }
-  uint8_t FossilReceive(uint16_t) override { return 0; }
-  void FossilTransmit(uint16_t, uint8_t) override {}
-  void FossilSetDtr(uint16_t, bool) override {}
-  void FossilDeinit(uint16_t) override {}
-  void FossilFlushOutput(uint16_t) override {}
-  void FossilPurgeInput(uint16_t) override {}
-  void SeedRandomFromTime() override {}
-  uint32_t Random(uint32_t) override { return 0; }
-  void WaitForInput(uint32_t) override {}
-};
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -71,7 +31,8 @@ class ScreenTest : public ::testing::Test {
   uint8_t Char(int column, int row) { return Screen().At(column, row).ch; }
   uint8_t Attr(int column, int row) { return Screen().At(column, row).attr; }
 
-  ScreenTestPlatform platform;
+  // Only the console and the video mode matter here.
+  testing::StubPlatform platform;
 };
 
 TEST_F(ScreenTest, VideoModeSelectsTheSegmentAndNoRetraceWaitIsEverMade) {

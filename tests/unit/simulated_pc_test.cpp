@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/text_helpers.h"
 
 namespace gabby::sim {
 namespace {
@@ -17,11 +18,7 @@ using namespace keys;  // the scan codes a test presses
 
 constexpr uint16_t kPort = 0;
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int v : values) bytes.push_back(static_cast<char>(v));
-  return bytes;
-}
+using testing::Bytes;
 
 // ----- time -------------------------------------------------------------------
 

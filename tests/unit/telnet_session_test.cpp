@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
+
+#include "support/text_helpers.h"
 
 namespace gabby {
 namespace {
@@ -14,11 +15,7 @@ constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
 constexpr int NOP = 241, AYT = 246;
 constexpr int BINARY = 0, ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string text;
-  for (int b : bytes) text.push_back(static_cast<char>(b));
-  return text;
-}
+using testing::Bytes;
 
 void Feed(TelnetSession& session, const std::string& bytes) {
   session.Receive(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -106,7 +103,7 @@ TEST(TelnetSession, EnterArrivesAsOneCr) {
       {"\r" + Bytes({IAC, NOP}) + "\n", "\r"},  // a command between them changes nothing
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.wire));
+    SCOPED_TRACE(::testing::PrintToString(c.wire));
     ExpectCleanAtEveryCut(c.wire, c.clean);
   }
 }

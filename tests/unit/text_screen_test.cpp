@@ -5,14 +5,12 @@
 
 #include <string>
 
+#include "support/text_helpers.h"
+
 namespace gabby {
 namespace {
 
-std::string Trimmed(const TextScreen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+using testing::Trimmed;
 
 TEST(TextScreenTest, StartsBlankLightGreyWithWholeScreenWindow) {
   TextScreen screen;
