@@ -25,10 +25,6 @@ namespace gabby {
 
 namespace {
 
-// A wait that found nothing looks at the signals again after this long.
-constexpr int kSignalCheckMs = 250;
-// The longest the line may take to send what was queued before a pause.
-constexpr unsigned kFlushBeforeWaitMs = 10000;
 constexpr uint8_t kScanAltX = 45;
 
 std::tm LocalNow(std::time_t t) {

@@ -80,6 +80,11 @@ class LinuxPlatform : public Platform {
   void BlockForInput(int timeoutMs);
   void PrintFinalScreen(int fd);
 
+  // A wait that found nothing looks at the signals again after this long.
+  static constexpr int kSignalCheckMs = 250;
+  // The longest the line may take to send what was queued before a pause.
+  static constexpr unsigned kFlushBeforeWaitMs = 10000;
+
   std::vector<std::string> arguments_;
   DosFiles files_;
   std::mt19937 random_;
