@@ -114,22 +114,6 @@ void LinuxPlatform::FlushTypeAhead() {
   keys_.clear();
 }
 
-// ----- speaker ----------------------------------------------------------------------------
-
-void LinuxPlatform::ToneOn(uint16_t hertz) {
-  if (hasConsole_ && terminal_.IsVirtualConsole() && hertz > 0) {
-    ioctl(terminal_.OutputFd(), KIOCSOUND, 1193180 / hertz);
-  } else if (hasConsole_ && !toneOn_) {
-    terminal_.Bell();  // a terminal has no speaker: one bell when a tone starts
-  }
-  toneOn_ = true;
-}
-
-void LinuxPlatform::ToneOff() {
-  if (hasConsole_ && terminal_.IsVirtualConsole()) ioctl(terminal_.OutputFd(), KIOCSOUND, 0);
-  toneOn_ = false;
-}
-
 // ----- DOS services -----------------------------------------------------------------------
 
 std::optional<std::string> LinuxPlatform::GetEnv(std::string_view name) {
