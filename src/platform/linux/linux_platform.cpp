@@ -1,17 +1,13 @@
+// LinuxPlatform's core: construction and the console, taking signals and
+// keys, reading keys, the environment, the end of the process and random
+// numbers. The FOSSIL calls, the waits and the clock, the command processor
+// and the speaker have files of their own.
 #include "platform/linux/linux_platform.h"
 
-#include <fcntl.h>
-#include <linux/kd.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -114,7 +110,7 @@ void LinuxPlatform::FlushTypeAhead() {
   keys_.clear();
 }
 
-// ----- DOS services -----------------------------------------------------------------------
+// ----- environment ------------------------------------------------------------------------
 
 std::optional<std::string> LinuxPlatform::GetEnv(std::string_view name) {
   const char* v = std::getenv(std::string(name).c_str());
@@ -127,6 +123,8 @@ std::vector<std::string> LinuxPlatform::Environment() {
   for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
   return env;
 }
+
+// ----- the end of the process -------------------------------------------------------------
 
 // What the console showed last stays readable after the program ends: on the
 // sysop's terminal below the restored screen, or on standard error when there
