@@ -73,10 +73,10 @@ class TerminalConsole {
   Shown* shown_ = nullptr;
 };
 
-// The PC key codes for one key read from ncurses (wget_wch result). ncurses
-// gives function keys as KEY_F(n): 1-10 are F1-F10 (scan 59-68), 13-22
-// Shift-F1..F10 (84-93), 25-34 Ctrl (94-103), 49-58 Alt (104-113). Alt with a
-// letter arrives as ESC and the letter, handled by the caller of this.
+// The PC key codes (platform/keys.h) for one key read from ncurses (wget_wch
+// result). ncurses gives function keys as KEY_F(n): 1-10 are F1-F10, 13-22
+// Shift-F1..F10, 25-34 Ctrl-F1..F10, 49-58 Alt-F1..F10. Alt with a letter
+// arrives as ESC and the letter, handled by the caller of this.
 // Returns the bytes to queue (empty for a key that has no PC code).
 std::string PcKeyForCurses(int keyCode, bool isFunctionKey);
 // The scan code of Alt with a letter, 0 for other characters.
