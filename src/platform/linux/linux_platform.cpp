@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/linux/signals.h"
 
 extern char** environ;
@@ -20,8 +21,6 @@ extern char** environ;
 namespace gabby {
 
 namespace {
-
-constexpr uint8_t kScanAltX = 45;
 
 // True when both descriptors are the same terminal device.
 bool SameTerminal(int fd, const char* path) {
@@ -65,8 +64,8 @@ void LinuxPlatform::TakeSignals() {
     // The orderly way out: the line counts as gone, and the sysop's end key
     // ends a chat that runs without a caller (test mode).
     carrierLost_ = true;
-    keys_.push_back(0);
-    keys_.push_back(kScanAltX);
+    keys_.push_back(keys::kExtended);
+    keys_.push_back(keys::kScanAltX);
   }
 }
 
@@ -93,7 +92,7 @@ bool LinuxPlatform::KeyAvailable() {
 uint8_t LinuxPlatform::ReadKey() {
   // Without a console nobody is there to press a key: a question waiting for
   // one takes Enter, its default, instead of hanging.
-  if (!hasConsole_ && keys_.empty()) return '\r';
+  if (!hasConsole_ && keys_.empty()) return keys::kEnter;
   for (;;) {
     TakeKeys();
     if (!keys_.empty()) break;

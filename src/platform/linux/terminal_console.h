@@ -32,10 +32,11 @@ class TerminalConsole {
   // than 80x25 shows the screen at its top-left; a smaller one shows what
   // fits and says that 80x25 is needed.
   void Draw(const TextScreen& screen);
-  // Reads every key waiting, without blocking, and appends them in the PC's
-  // codes: ordinary characters as they are, Enter 13, Backspace 8, Esc 27,
-  // extended keys as 0 then the scan code.
-  void ReadKeys(std::deque<uint8_t>& keys);
+  // Reads every key waiting, without blocking, and appends them to pressed
+  // in the PC's codes (platform/keys.h): ordinary characters as they are,
+  // Enter, Backspace and Esc as their control codes, extended keys as
+  // kExtended then the scan code.
+  void ReadKeys(std::deque<uint8_t>& pressed);
   // One bell on the terminal.
   void Bell();
   // A Linux virtual console, where the speaker can sound real tones.
