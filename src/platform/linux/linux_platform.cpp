@@ -1,22 +1,19 @@
+// LinuxPlatform's core: construction and the console, taking signals and
+// keys, reading keys, the environment, the end of the process and random
+// numbers. The FOSSIL calls, the waits and the clock, the command processor
+// and the speaker have files of their own.
 #include "platform/linux/linux_platform.h"
 
-#include <fcntl.h>
-#include <linux/kd.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/linux/signals.h"
 
 extern char** environ;
@@ -24,18 +21,6 @@ extern char** environ;
 namespace gabby {
 
 namespace {
-
-// A wait that found nothing looks at the signals again after this long.
-constexpr int kSignalCheckMs = 250;
-// The longest the line may take to send what was queued before a pause.
-constexpr unsigned kFlushBeforeWaitMs = 10000;
-constexpr uint8_t kScanAltX = 45;
-
-std::tm LocalNow(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
 
 // True when both descriptors are the same terminal device.
 bool SameTerminal(int fd, const char* path) {
@@ -79,8 +64,8 @@ void LinuxPlatform::TakeSignals() {
     // The orderly way out: the line counts as gone, and the sysop's end key
     // ends a chat that runs without a caller (test mode).
     carrierLost_ = true;
-    keys_.push_back(0);
-    keys_.push_back(kScanAltX);
+    keys_.push_back(keys::kExtended);
+    keys_.push_back(keys::kScanAltX);
   }
 }
 
@@ -99,26 +84,6 @@ void LinuxPlatform::Pump() {
   TakeCallerBytes();
 }
 
-void LinuxPlatform::BeforeBlocking() {
-  if (line_) line_->Flush(kFlushBeforeWaitMs);
-  if (!hasConsole_) return;
-  if (console.BellCount() != bellsShown_) {
-    bellsShown_ = console.BellCount();
-    terminal_.Bell();
-  }
-  terminal_.Draw(console);
-}
-
-void LinuxPlatform::BlockForInput(int timeoutMs) {
-  pollfd fds[3];
-  nfds_t n = 0;
-  if (hasConsole_) fds[n++] = {terminal_.InputFd(), POLLIN, 0};
-  if (line_ && line_->InputFd() >= 0 && !carrierLost_) fds[n++] = {line_->InputFd(), POLLIN, 0};
-  const int wake = SignalWakeFd();
-  if (wake >= 0) fds[n++] = {wake, POLLIN, 0};
-  poll(fds, n, timeoutMs);
-}
-
 bool LinuxPlatform::KeyAvailable() {
   TakeKeys();
   return !keys_.empty();
@@ -127,7 +92,7 @@ bool LinuxPlatform::KeyAvailable() {
 uint8_t LinuxPlatform::ReadKey() {
   // Without a console nobody is there to press a key: a question waiting for
   // one takes Enter, its default, instead of hanging.
-  if (!hasConsole_ && keys_.empty()) return '\r';
+  if (!hasConsole_ && keys_.empty()) return keys::kEnter;
   for (;;) {
     TakeKeys();
     if (!keys_.empty()) break;
@@ -144,68 +109,7 @@ void LinuxPlatform::FlushTypeAhead() {
   keys_.clear();
 }
 
-void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
-  Pump();
-  if (!keys_.empty() || !input_.empty()) return;
-  BeforeBlocking();
-  BlockForInput(static_cast<int>(timeoutMs));
-  Pump();
-}
-
-// ----- time -------------------------------------------------------------------------------
-
-DosDate LinuxPlatform::Date() {
-  const std::tm tm = LocalNow(std::time(nullptr));
-  DosDate d;
-  d.year = static_cast<uint16_t>(tm.tm_year + 1900);
-  d.month = static_cast<uint8_t>(tm.tm_mon + 1);
-  d.day = static_cast<uint8_t>(tm.tm_mday);
-  d.dayOfWeek = static_cast<uint8_t>(tm.tm_wday);
-  return d;
-}
-
-DosTime LinuxPlatform::Time() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  const std::tm tm = LocalNow(ts.tv_sec);
-  DosTime t;
-  t.hour = static_cast<uint8_t>(tm.tm_hour);
-  t.minute = static_cast<uint8_t>(tm.tm_min);
-  t.second = static_cast<uint8_t>(tm.tm_sec);
-  t.hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
-  return t;
-}
-
-void LinuxPlatform::PauseMs(uint32_t ms) {
-  BeforeBlocking();
-  timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
-
-uint64_t LinuxPlatform::MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
-
-// ----- speaker ----------------------------------------------------------------------------
-
-void LinuxPlatform::ToneOn(uint16_t hertz) {
-  if (hasConsole_ && terminal_.IsVirtualConsole() && hertz > 0) {
-    ioctl(terminal_.OutputFd(), KIOCSOUND, 1193180 / hertz);
-  } else if (hasConsole_ && !toneOn_) {
-    terminal_.Bell();  // a terminal has no speaker: one bell when a tone starts
-  }
-  toneOn_ = true;
-}
-
-void LinuxPlatform::ToneOff() {
-  if (hasConsole_ && terminal_.IsVirtualConsole()) ioctl(terminal_.OutputFd(), KIOCSOUND, 0);
-  toneOn_ = false;
-}
-
-// ----- DOS services -----------------------------------------------------------------------
+// ----- environment ------------------------------------------------------------------------
 
 std::optional<std::string> LinuxPlatform::GetEnv(std::string_view name) {
   const char* v = std::getenv(std::string(name).c_str());
@@ -219,37 +123,7 @@ std::vector<std::string> LinuxPlatform::Environment() {
   return env;
 }
 
-int LinuxPlatform::RunCommandProcessor(const std::string& program,
-                                       const std::vector<std::string>& environment) {
-  std::string shell = program;
-  if (shell.empty()) shell = GetEnv("SHELL").value_or("");
-  if (shell.empty()) shell = "/bin/sh";
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  BeforeBlocking();
-  if (hasConsole_) terminal_.Suspend();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
-    // The shell runs on the sysop's terminal, which need not be our stdio.
-    if (hasConsole_ && terminal_.InputFd() > STDERR_FILENO) {
-      for (int fd = 0; fd <= 2; ++fd) dup2(terminal_.InputFd(), fd);
-    }
-    char* argv[] = {const_cast<char*>(shell.c_str()), nullptr};
-    execve(shell.c_str(), argv, envp.data());
-    _exit(127);
-  }
-  int status = -1;
-  if (pid > 0) {
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  if (hasConsole_) terminal_.Resume();
-  if (pid < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// ----- the end of the process -------------------------------------------------------------
 
 // What the console showed last stays readable after the program ends: on the
 // sysop's terminal below the restored screen, or on standard error when there
@@ -283,91 +157,6 @@ void LinuxPlatform::EndProcess(int code) {
   PrintFinalScreen(fd);
   std::fflush(nullptr);
   _exit(code);
-}
-
-// ----- FOSSIL -----------------------------------------------------------------------------
-
-uint16_t LinuxPlatform::FossilInit(uint16_t) {
-  if (!line_) {
-    std::string error;
-    const std::string setting = GetEnv("GABBY_LINE").value_or("");
-    const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
-    if (waitsForCaller) {
-      // Until a caller connects the sysop sees why nothing happens, and
-      // SIGTERM still ends the program.
-      console.WriteLine("Waiting for a caller on " + setting.substr(7) + " ...");
-      BeforeBlocking();
-      TerminateEndsAtOnce(true, 1);
-    }
-    line_ = OpenLine(setting, error);
-    TerminateEndsAtOnce(false, 1);
-    if (!line_) {
-      exitNote_ = "GABBY_LINE: " + error;
-      return 0;
-    }
-    carrierLost_ = false;
-  }
-  return kFossilSignature;
-}
-
-void LinuxPlatform::FossilSetFlowControl(uint16_t, uint8_t) {}
-
-uint16_t LinuxPlatform::FossilStatus(uint16_t) {
-  TakeCallerBytes();
-  uint16_t status = kFossilStatusOutputRoom;
-  if (!line_) return status | kFossilStatusOutputEmpty;
-  line_->Flush(kFlushBeforeWaitMs);
-  if (line_->OutputEmpty()) status |= kFossilStatusOutputEmpty;
-  if (!carrierLost_ && line_->Carrier()) status |= kFossilStatusCarrier;
-  if (!input_.empty()) status |= kFossilStatusInputReady;
-  return status;
-}
-
-int LinuxPlatform::FossilPeek(uint16_t) {
-  TakeCallerBytes();
-  return input_.empty() ? -1 : input_.front();
-}
-
-uint8_t LinuxPlatform::FossilReceive(uint16_t) {
-  while (input_.empty()) {
-    if (!line_ || carrierLost_ || !line_->Carrier()) return 0;
-    BeforeBlocking();
-    BlockForInput(kSignalCheckMs);
-    TakeCallerBytes();
-  }
-  const uint8_t byte = input_.front();
-  input_.pop_front();
-  return byte;
-}
-
-void LinuxPlatform::FossilTransmit(uint16_t, uint8_t ch) {
-  if (line_) line_->Write(&ch, 1);
-}
-
-void LinuxPlatform::FossilTransmitBlock(uint16_t, const uint8_t* data, std::size_t n) {
-  if (line_) line_->Write(data, n);
-}
-
-void LinuxPlatform::FossilSetDtr(uint16_t, bool raised) {
-  if (!line_) return;
-  line_->Flush(kFlushBeforeWaitMs);
-  line_->SetDtr(raised);
-}
-
-void LinuxPlatform::FossilDeinit(uint16_t) {
-  if (!line_) return;
-  line_->Flush(kFlushBeforeWaitMs);
-  line_->Release();
-  line_.reset();
-}
-
-void LinuxPlatform::FossilFlushOutput(uint16_t) {
-  if (line_) line_->Flush(kFlushBeforeWaitMs);
-}
-
-void LinuxPlatform::FossilPurgeInput(uint16_t) {
-  TakeCallerBytes();
-  input_.clear();
 }
 
 // ----- random -----------------------------------------------------------------------------

@@ -21,6 +21,8 @@ namespace gabby {
 
 class LinuxPlatform : public Platform {
  public:
+  // linux_platform.cpp: construction and the console, the keys, the
+  // environment and arguments, the end of the process, random numbers.
   LinuxPlatform(int argc, char** argv);
   ~LinuxPlatform() override;
 
@@ -31,22 +33,31 @@ class LinuxPlatform : public Platform {
   uint8_t VideoMode() override { return kVideoModeColourText; }
   bool HasEgaOrVga() override { return true; }
 
-  DosDate Date() override;
-  DosTime Time() override;
-  void PauseMs(uint32_t ms) override;
-  uint64_t MonotonicMs() override;
-
-  void ToneOn(uint16_t hertz) override;
-  void ToneOff() override;
-
   std::optional<std::string> GetEnv(std::string_view name) override;
   std::vector<std::string> Environment() override;
   std::vector<std::string> Arguments() override { return arguments_; }
   DosFiles& Files() override { return files_; }
-  int RunCommandProcessor(const std::string& program,
-                          const std::vector<std::string>& environment) override;
   void EndProcess(int code) override;
 
+  void SeedRandomFromTime() override;
+  uint32_t Random(uint32_t n) override;
+
+  // waits_and_clock.cpp: real time and the waits.
+  DosDate Date() override;
+  DosTime Time() override;
+  void PauseMs(uint32_t ms) override;
+  uint64_t MonotonicMs() override;
+  void WaitForInput(uint32_t timeoutMs) override;
+
+  // speaker.cpp: the tone on a Linux virtual console, a bell elsewhere.
+  void ToneOn(uint16_t hertz) override;
+  void ToneOff() override;
+
+  // command_processor.cpp: a shell or program on the sysop's terminal.
+  int RunCommandProcessor(const std::string& program,
+                          const std::vector<std::string>& environment) override;
+
+  // linux_fossil.cpp: the FOSSIL calls on the caller's line (line_).
   uint16_t FossilInit(uint16_t port) override;
   void FossilSetFlowControl(uint16_t port, uint8_t mask) override;
   uint16_t FossilStatus(uint16_t port) override;
@@ -59,12 +70,8 @@ class LinuxPlatform : public Platform {
   void FossilFlushOutput(uint16_t port) override;
   void FossilPurgeInput(uint16_t port) override;
 
-  void SeedRandomFromTime() override;
-  uint32_t Random(uint32_t n) override;
-
-  void WaitForInput(uint32_t timeoutMs) override;
-
  private:
+  // linux_platform.cpp.
   void OpenConsole();
   // Take signals and the keys, the caller's bytes or both that have
   // arrived, without waiting.
@@ -72,13 +79,21 @@ class LinuxPlatform : public Platform {
   void TakeCallerBytes();
   void Pump();
   void TakeSignals();
+  // Prints what the console showed last, and the exit note, on fd.
+  void PrintFinalScreen(int fd);
+
+  // waits_and_clock.cpp.
   // Brings the terminal up to date and pushes the caller's output out:
   // done before anything that blocks.
   void BeforeBlocking();
   // Blocks until a key or caller byte arrives or timeoutMs passes (-1: no
   // limit); wakes for signals too.
   void BlockForInput(int timeoutMs);
-  void PrintFinalScreen(int fd);
+
+  // A wait that found nothing looks at the signals again after this long.
+  static constexpr int kSignalCheckMs = 250;
+  // The longest the line may take to send what was queued before a pause.
+  static constexpr unsigned kFlushBeforeWaitMs = 10000;
 
   std::vector<std::string> arguments_;
   DosFiles files_;

@@ -20,6 +20,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/keys.h"
 
 namespace gabby {
 
@@ -271,11 +272,11 @@ void TerminalConsole::Draw(const TextScreen& screen) {
   shown.redrawAll = false;
 }
 
-void TerminalConsole::ReadKeys(std::deque<uint8_t>& keys) {
+void TerminalConsole::ReadKeys(std::deque<uint8_t>& pressed) {
   if (!open_ || shown_->suspended) return;
   set_term(static_cast<SCREEN*>(screen_));
-  auto queue = [&keys](const std::string& bytes) {
-    for (char b : bytes) keys.push_back(static_cast<uint8_t>(b));
+  auto queue = [&pressed](const std::string& bytes) {
+    for (char b : bytes) pressed.push_back(static_cast<uint8_t>(b));
   };
 
   wint_t ch = 0;
@@ -301,17 +302,17 @@ void TerminalConsole::ReadKeys(std::deque<uint8_t>& keys) {
     wint_t after = 0;
     const int next = wget_wch(stdscr, &after);
     if (next == ERR) {
-      keys.push_back(27);
+      pressed.push_back(keys::kEsc);
       break;
     }
     if (next == KEY_CODE_YES) {
       const int n = static_cast<int>(after) - KEY_F0;
       if (after == KEY_RESIZE) {
-        keys.push_back(27);
+        pressed.push_back(keys::kEsc);
         shown_->redrawAll = true;
       } else if (n >= 1 && n <= 10) {
-        keys.push_back(0);  // Alt-F1..F10 from terminals that prefix ESC
-        keys.push_back(static_cast<uint8_t>(103 + n));
+        pressed.push_back(keys::kExtended);  // Alt-F1..F10 from terminals that prefix ESC
+        pressed.push_back(keys::ScanAltF(n));
       } else {
         queue(PcKeyForCurses(static_cast<int>(after), true));
       }
@@ -319,14 +320,14 @@ void TerminalConsole::ReadKeys(std::deque<uint8_t>& keys) {
       continue;
     }
     if (const uint8_t scan = AltLetterScanCode(static_cast<int>(after))) {
-      keys.push_back(0);
-      keys.push_back(scan);
+      pressed.push_back(keys::kExtended);
+      pressed.push_back(scan);
       got = wget_wch(stdscr, &ch);
       continue;
     }
     if (after == 27) {
       // Esc pressed twice: the first is a key, the second starts afresh.
-      keys.push_back(27);
+      pressed.push_back(keys::kEsc);
       ch = after;
       got = OK;
       continue;

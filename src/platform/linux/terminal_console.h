@@ -32,10 +32,11 @@ class TerminalConsole {
   // than 80x25 shows the screen at its top-left; a smaller one shows what
   // fits and says that 80x25 is needed.
   void Draw(const TextScreen& screen);
-  // Reads every key waiting, without blocking, and appends them in the PC's
-  // codes: ordinary characters as they are, Enter 13, Backspace 8, Esc 27,
-  // extended keys as 0 then the scan code.
-  void ReadKeys(std::deque<uint8_t>& keys);
+  // Reads every key waiting, without blocking, and appends them to pressed
+  // in the PC's codes (platform/keys.h): ordinary characters as they are,
+  // Enter, Backspace and Esc as their control codes, extended keys as
+  // kExtended then the scan code.
+  void ReadKeys(std::deque<uint8_t>& pressed);
   // One bell on the terminal.
   void Bell();
   // A Linux virtual console, where the speaker can sound real tones.
@@ -73,10 +74,10 @@ class TerminalConsole {
   Shown* shown_ = nullptr;
 };
 
-// The PC key codes for one key read from ncurses (wget_wch result). ncurses
-// gives function keys as KEY_F(n): 1-10 are F1-F10 (scan 59-68), 13-22
-// Shift-F1..F10 (84-93), 25-34 Ctrl (94-103), 49-58 Alt (104-113). Alt with a
-// letter arrives as ESC and the letter, handled by the caller of this.
+// The PC key codes (platform/keys.h) for one key read from ncurses (wget_wch
+// result). ncurses gives function keys as KEY_F(n): 1-10 are F1-F10, 13-22
+// Shift-F1..F10, 25-34 Ctrl-F1..F10, 49-58 Alt-F1..F10. Alt with a letter
+// arrives as ESC and the letter, handled by the caller of this.
 // Returns the bytes to queue (empty for a key that has no PC code).
 std::string PcKeyForCurses(int keyCode, bool isFunctionKey);
 // The scan code of Alt with a letter, 0 for other characters.

@@ -1,0 +1,95 @@
+// The FOSSIL driver's calls carried onto the caller's line: the back-end
+// GABBY_LINE names is opened by the first FossilInit, and its bytes are read
+// into input_ as the calls look for them.
+#include "platform/linux/linux_platform.h"
+
+#include <string>
+
+#include "platform/linux/signals.h"
+
+namespace gabby {
+
+uint16_t LinuxPlatform::FossilInit(uint16_t) {
+  if (!line_) {
+    std::string error;
+    const std::string setting = GetEnv("GABBY_LINE").value_or("");
+    const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
+    if (waitsForCaller) {
+      // Until a caller connects the sysop sees why nothing happens, and
+      // SIGTERM still ends the program.
+      console.WriteLine("Waiting for a caller on " + setting.substr(7) + " ...");
+      BeforeBlocking();
+      TerminateEndsAtOnce(true, 1);
+    }
+    line_ = OpenLine(setting, error);
+    TerminateEndsAtOnce(false, 1);
+    if (!line_) {
+      exitNote_ = "GABBY_LINE: " + error;
+      return 0;
+    }
+    carrierLost_ = false;
+  }
+  return kFossilSignature;
+}
+
+void LinuxPlatform::FossilSetFlowControl(uint16_t, uint8_t) {}
+
+uint16_t LinuxPlatform::FossilStatus(uint16_t) {
+  TakeCallerBytes();
+  uint16_t status = kFossilStatusOutputRoom;
+  if (!line_) return status | kFossilStatusOutputEmpty;
+  line_->Flush(kFlushBeforeWaitMs);
+  if (line_->OutputEmpty()) status |= kFossilStatusOutputEmpty;
+  if (!carrierLost_ && line_->Carrier()) status |= kFossilStatusCarrier;
+  if (!input_.empty()) status |= kFossilStatusInputReady;
+  return status;
+}
+
+int LinuxPlatform::FossilPeek(uint16_t) {
+  TakeCallerBytes();
+  return input_.empty() ? -1 : input_.front();
+}
+
+uint8_t LinuxPlatform::FossilReceive(uint16_t) {
+  while (input_.empty()) {
+    if (!line_ || carrierLost_ || !line_->Carrier()) return 0;
+    BeforeBlocking();
+    BlockForInput(kSignalCheckMs);
+    TakeCallerBytes();
+  }
+  const uint8_t byte = input_.front();
+  input_.pop_front();
+  return byte;
+}
+
+void LinuxPlatform::FossilTransmit(uint16_t, uint8_t ch) {
+  if (line_) line_->Write(&ch, 1);
+}
+
+void LinuxPlatform::FossilTransmitBlock(uint16_t, const uint8_t* data, std::size_t n) {
+  if (line_) line_->Write(data, n);
+}
+
+void LinuxPlatform::FossilSetDtr(uint16_t, bool raised) {
+  if (!line_) return;
+  line_->Flush(kFlushBeforeWaitMs);
+  line_->SetDtr(raised);
+}
+
+void LinuxPlatform::FossilDeinit(uint16_t) {
+  if (!line_) return;
+  line_->Flush(kFlushBeforeWaitMs);
+  line_->Release();
+  line_.reset();
+}
+
+void LinuxPlatform::FossilFlushOutput(uint16_t) {
+  if (line_) line_->Flush(kFlushBeforeWaitMs);
+}
+
+void LinuxPlatform::FossilPurgeInput(uint16_t) {
+  TakeCallerBytes();
+  input_.clear();
+}
+
+}  // namespace gabby
