@@ -61,6 +61,79 @@ TEST_F(GabbyLive, ATelnetCallerAndTheSysopChatOnBothScreens) {
   EXPECT_NE(demo.Log().find(" S> hi caller"), std::string::npos);
 }
 
+// A yell: gabby -u pages the sysop; the telnet caller's bytes are kept in a
+// file too, so the BELs can be seen.
+class GabbyLivePage : public GabbyLive {
+ protected:
+  void StartYell(const std::string& extraArgs = "") {
+    // Without the demo's HOUR lines the page ends on the default apology.
+    const std::string ctl = demo.Dir() + "/GABBY/GABBY.CTL";
+    Shell("sed -i '/^HOUR/d' " + Quote(ctl));
+    const int port = FreePort();
+    tmux.Start("sysop",
+               demo.Environment("listen:" + std::to_string(port)) + " " + GABBY_BINARY + " -u " +
+                   extraArgs,
+               demo.StatusFile());
+    ASSERT_TRUE(tmux.WaitFor("sysop", "Waiting for a caller")) << tmux.Capture("sysop");
+    tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port) + " | tee " + Quote(Raw()),
+               demo.Dir() + "/telnet-status");
+  }
+  std::string Raw() const { return demo.Dir() + "/caller-bytes"; }
+};
+
+TEST_F(GabbyLivePage, AYellAnsweredByTheSysop) {
+  StartYell();
+  ASSERT_TRUE(tmux.WaitFor("caller", "Yell!")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "John Smith wishes to talk to Demo Sysop!"))
+      << tmux.Capture("sysop");
+  EXPECT_TRUE(tmux.Shows("sysop", "Press any key to start Chat!"));
+  EXPECT_TRUE(WaitUntil([&] { return ReadText(Raw()).find("\aYell! ") != std::string::npos; }));
+
+  tmux.Type("sysop", "x");
+  ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
+  tmux.Type("caller", "thanks for answering");
+  tmux.Keys("caller", "Enter");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "thanks for answering")) << tmux.Capture("sysop");
+  tmux.Keys("sysop", "M-x");
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 0);
+}
+
+TEST_F(GabbyLivePage, AYellNobodyAnswersEndsWithExitCodeTen) {
+  StartYell();
+  ASSERT_TRUE(tmux.WaitFor("caller", "Yell!")) << tmux.Capture("caller");
+  // Ten rounds of about 1.6 s.
+  ASSERT_TRUE(WaitUntil([&] { return demo.ExitStatus() >= 0; }, std::chrono::seconds(40)))
+      << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 10);
+  EXPECT_TRUE(tmux.WaitFor("caller", "Sorry John, there is no answer ..."))
+      << tmux.Capture("caller");
+  const std::string raw = ReadText(Raw());
+  std::size_t yells = 0;
+  for (std::size_t at = raw.find("\aYell! "); at != std::string::npos;
+       at = raw.find("\aYell! ", at + 1)) {
+    ++yells;
+  }
+  EXPECT_EQ(yells, 10u);
+  EXPECT_EQ(tmux.Format("sysop", "#{alternate_on}"), "0\n");
+}
+
+TEST_F(GabbyLive, SigtermDuringThePageEndsItOrderly) {
+  tmux.Start("sysop",
+             demo.Environment("null") + " " + GABBY_BINARY + " -u -t & echo $! > " +
+                 Quote(demo.Dir() + "/pid") + "; wait $!",
+             demo.StatusFile());
+  ASSERT_TRUE(tmux.WaitFor("sysop", "Press any key to start Chat!")) << tmux.Capture("sysop");
+  const int pid = std::atoi(ReadText(demo.Dir() + "/pid").c_str());
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGTERM);
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 10);
+  EXPECT_EQ(tmux.Format("sysop", "#{alternate_on}"), "0\n");
+  EXPECT_TRUE(tmux.Shows("sysop", "Chatmode Ends")) << tmux.Capture("sysop");
+}
+
 TEST_F(GabbyLive, TheCallersEscapeSequencesShowAsGlyphsOnTheSysopsScreen) {
   const int port = StartSysopSession();
   const int caller = ConnectLoopback(port);

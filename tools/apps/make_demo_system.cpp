@@ -4,7 +4,9 @@
 //   make_demo_system DIR
 //
 // DIR stands for drive C: of the BBS machine (GABBY_DRIVE_C=DIR):
-//   DIR/GABBY/GABBY.CTL      GABBY's configuration (GABBY=C:\GABBY)
+//   DIR/GABBY/GABBY.CTL      GABBY's configuration (GABBY=C:\GABBY), with
+//                            the page's HOUR schedule
+//   DIR/GABBY/GABBY.DAT      the script index the page's legend shows
 //   DIR/BBS/OPUS.PRM         the BBS's parameter file, task 1
 //   DIR/BBS/USER.DAT         the sysop (record 1) and the demo caller
 //   DIR/BBS/LASTUS01.DAT     the caller on line
@@ -79,9 +81,27 @@ int main(int argc, char** argv) {
       "\"BRB\" \"@be right back\"",
       "\"BTW\" \"@by the way\"",
       "\"TNX\" \" (thanks)\"",
+      "; The page's schedule: the first line for the hour counts. A '-' after",
+      "; the hour pages silently; the text is the caller's last line when",
+      "; nobody answers.",
+      "HOUR23-The sysop is asleep. Please leave a message!",
+      "HOUR00-The sysop is asleep. Please leave a message!",
+      "HOUR01-The sysop is asleep. Please leave a message!",
+      "HOUR12 The sysop is out for lunch, back at one.",
+  });
+  // The legend the sysop sees with h, H, Ctrl-H and Alt-H during the page,
+  // as gabbyhelp writes it from the scripts' titles.
+  const std::string index = DosLines({
+      "1 Greeting and a short chat",
+      "2 The sysop is on the phone",
+      "5 Questions about the BBS",
+      "11 Out for lunch",
+      "21 Night shift",
+      "31 Closing time",
   });
 
   bool ok = WriteBytesToFile(dir + "/GABBY/GABBY.CTL", config) &&
+            WriteBytesToFile(dir + "/GABBY/GABBY.DAT", index) &&
             WriteBytesToFile(dir + "/BBS/OPUS.PRM", BuildParameterFile(parameters)) &&
             WriteBytesToFile(dir + "/BBS/USER.DAT", BuildUserFile({DemoSysop(), DemoCaller()})) &&
             WriteBytesToFile(dir + "/BBS/LASTUS01.DAT", BuildLastUserRecord(DemoCaller()));

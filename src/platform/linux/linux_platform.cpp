@@ -59,14 +59,23 @@ void LinuxPlatform::OpenConsole() {
 // ----- signals, keys and the line ---------------------------------------------------------
 
 void LinuxPlatform::TakeSignals() {
-  if (TakeHangUp()) carrierLost_ = true;
+  if (TakeHangUp()) {
+    carrierLost_ = true;
+    endRequested_ = true;
+  }
   if (TakeTerminateRequest()) {
+    endRequested_ = true;
     // The orderly way out: the line counts as gone, and the sysop's end key
     // ends a chat that runs without a caller (test mode).
     carrierLost_ = true;
     keys_.push_back(keys::kExtended);
     keys_.push_back(keys::kScanAltX);
   }
+}
+
+bool LinuxPlatform::EndRequested() {
+  TakeSignals();
+  return endRequested_;
 }
 
 void LinuxPlatform::TakeKeys() {

@@ -39,6 +39,9 @@ class LinuxPlatform : public Platform {
   DosFiles& Files() override { return files_; }
   void EndProcess(int code) override;
 
+  // SIGTERM, SIGINT or SIGHUP came.
+  bool EndRequested() override;
+
   void SeedRandomFromTime() override;
   uint32_t Random(uint32_t n) override;
 
@@ -107,6 +110,8 @@ class LinuxPlatform : public Platform {
   std::unique_ptr<LineBackend> line_;
   bool lineIsStdio_ = false;
   bool carrierLost_ = false;
+  // A signal asked the program to end.
+  bool endRequested_ = false;
   std::deque<uint8_t> input_;
 
   bool toneOn_ = false;
