@@ -183,6 +183,12 @@ TEST_F(PageTest, TenRoundsUnansweredEndWithTheApologyAndExitCodeTen) {
   EXPECT_EQ(sent.substr(sent.size() - closing.size()), closing);
   EXPECT_EQ(pc.Tones().back().hertz, 0);
   EXPECT_EQ(pc.Now(), PageStartMs() + 10 * kRoundMs);
+  // What the caller's terminal shows at the end.
+  const sim::CallerScreen& screen = pc.CallerSees();
+  const int last = screen.CursorRow() - 1;
+  EXPECT_EQ(screen.Row(last), "Sorry JOHN, there is no answer ...");
+  EXPECT_EQ(screen.Row(last - 2), yells);
+  EXPECT_EQ(screen.Row(last - 4), "JOHN SMITH wishes to talk to Sam Sysop");
 }
 
 struct ClosingCase {
