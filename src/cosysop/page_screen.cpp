@@ -104,8 +104,7 @@ void RunGlowSteps(const PageRun& page) {
   }
 }
 
-// The end of a session that a signal asked for is an end while the page is
-// on: it is never taken for the sysop's answer.
+// Carrier gone, or an end requested (which test mode's carrier does not show).
 bool PageMustEnd() { return !CarrierPresent() || Plat().EndRequested(); }
 
 struct PageProgress {
@@ -159,7 +158,7 @@ void RunPageRound(PageRun& page, PageProgress& progress) {
   ++progress.round;
   if (progress.round > progress.takeOverRound && !page.scriptName.empty()) {
     progress.coSysopWanted = true;
-  } else if (!Plat().EndRequested() && Plat().KeyAvailable()) {
+  } else if (Plat().KeyAvailable()) {
     TakePageKey(page, progress);
   }
 }

@@ -127,9 +127,9 @@ class Platform {
   // Blocks until a key or a caller byte is waiting, or timeoutMs passes.
   virtual void WaitForInput(uint32_t timeoutMs) = 0;
   // True once the machine asked the program to end (on Linux: SIGTERM,
-  // SIGINT or SIGHUP). The line then counts as gone, and the sysop's end
-  // key is queued for a chat without a caller; a wait that must not take
-  // that key for an answer (the page) asks here first.
+  // SIGINT or SIGHUP). The line then counts as gone and ReadKey answers
+  // Enter, so no wait outlasts the request; the session's loops ask here
+  // where carrier does not end them (test mode, voice).
   virtual bool EndRequested() { return false; }
 };
 

@@ -116,7 +116,7 @@ void MainLoop() {
     // A pass that found nothing waits for the next key or caller byte instead
     // of spinning; the carrier is looked at again after the timeout.
     if (!callerTyped && !sysopTyped) Plat().WaitForInput(kIdleWaitMs);
-  } while (CarrierPresent() || session.flow.voiceMode);
+  } while ((CarrierPresent() || session.flow.voiceMode) && !Plat().EndRequested());
   EndSession();
 }
 

@@ -305,6 +305,26 @@ TEST_F(ChatTest, AbortAcceptedEndsTheSessionAfterTheHangUp) {
   EXPECT_TRUE(pc.DtrChanges()[1].raised);
 }
 
+// A signal while the sysop's question waits: nobody will answer it, so it
+// takes its default and the chat ends the orderly way.
+TEST_F(ChatTest, AnEndRequestAnswersAnOpenQuestionAndEndsTheChat) {
+  pc.ExtendedKey(1000, kScanAltA);
+  pc.RequestEnd(2000);
+  InstallBbs();
+  EXPECT_EQ(RunGabby({"-S"}), 0);
+  EXPECT_EQ(pc.Now(), 2000u);
+  EXPECT_TRUE(pc.DtrChanges().empty()) << "no is the default: nobody hung up";
+  EXPECT_NE(Log().find("*** Log closed: "), std::string::npos);
+}
+
+TEST_F(ChatTest, AnEndRequestEndsATestModeChatWhoseCarrierNeverDrops) {
+  pc.RequestEnd(2000);
+  InstallBbs();
+  EXPECT_EQ(RunGabby({"-S", "-T"}), 0);
+  EXPECT_LT(pc.Now(), 2100u);
+  EXPECT_NE(Log().find("*** Log closed: "), std::string::npos);
+}
+
 TEST_F(ChatTest, TheMenuBarAndTheLogState) {
   pc.ExtendedKey(1000, ScanAlt('L'));
   ASSERT_EQ(RunChat(3000), 0);

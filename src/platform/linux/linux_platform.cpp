@@ -64,12 +64,10 @@ void LinuxPlatform::TakeSignals() {
     endRequested_ = true;
   }
   if (TakeTerminateRequest()) {
+    // The orderly way out: the line counts as gone, and the session's loops
+    // end on the request also where carrier does not count (test mode, voice).
     endRequested_ = true;
-    // The orderly way out: the line counts as gone, and the sysop's end key
-    // ends a chat that runs without a caller (test mode).
     carrierLost_ = true;
-    keys_.push_back(keys::kExtended);
-    keys_.push_back(keys::kScanAltX);
   }
 }
 
@@ -99,12 +97,13 @@ bool LinuxPlatform::KeyAvailable() {
 }
 
 uint8_t LinuxPlatform::ReadKey() {
-  // Without a console nobody is there to press a key: a question waiting for
-  // one takes Enter, its default, instead of hanging.
-  if (!hasConsole_ && keys_.empty()) return keys::kEnter;
+  // Without a console nobody is there to press a key, and after an end
+  // request nobody will: a question waiting for one takes Enter, its
+  // default, instead of hanging.
   for (;;) {
     TakeKeys();
     if (!keys_.empty()) break;
+    if (!hasConsole_ || endRequested_) return keys::kEnter;
     BeforeBlocking();
     BlockForInput(kSignalCheckMs);
   }

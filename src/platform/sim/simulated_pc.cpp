@@ -200,7 +200,6 @@ uint64_t SimulatedPc::Type(uint64_t atMs, std::string_view keys, uint32_t msPerK
 void SimulatedPc::RequestEnd(uint64_t atMs) {
   endRequestMs_ = atMs;
   Carrier(atMs, false);
-  ExtendedKey(atMs, keys::kScanAltX);
 }
 
 void SimulatedPc::Carrier(uint64_t atMs, bool present) {
@@ -322,6 +321,14 @@ bool SimulatedPc::KeyAvailable() {
 
 uint8_t SimulatedPc::ReadKey() {
   if (!KeyDue()) {
+    // An end request that comes first answers the wait with Enter.
+    const bool endFirst = endRequestMs_ && (keys_.empty() || *endRequestMs_ < keys_.front().ms);
+    if (endFirst) {
+      if (now_ < *endRequestMs_) AdvanceTo(*endRequestMs_, "ReadKey waited for a key");
+      // Counted as a poll: a program that kept asking would spin.
+      NotePoll("reading a key after the end request");
+      return keys::kEnter;
+    }
     if (keys_.empty()) Stall("ReadKey waits for a key, and no key is left to be pressed,");
     ++blockingWaits_;
     AdvanceTo(keys_.front().ms, "ReadKey waited for a key");

@@ -163,8 +163,8 @@ class SimulatedPc : public Platform {
   void Carrier(uint64_t atMs, bool present);
   void HangUpOnDtrLow(bool hangsUp) { hangUpOnDtrLow_ = hangsUp; }
   // The machine asks the program to end at atMs, as a SIGTERM does on
-  // Linux: from then on EndRequested is true, carrier drops and Alt-X is
-  // queued.
+  // Linux: from then on EndRequested is true, carrier drops and ReadKey
+  // answers Enter once no key is due.
   void RequestEnd(uint64_t atMs);
   // Bytes the caller sends, all arriving at atMs.
   void Caller(uint64_t atMs, std::string_view bytes);
