@@ -66,34 +66,22 @@ int HourOfLine(std::string_view line) { return TextToNumber(line.substr(4, 2)); 
 
 bool IsScriptEntry(std::string_view entry) { return UpperCaseText(entry.substr(0, 6)) == "@COSYS"; }
 
-// The tone each glow step starts (0: silence; step 8 leaves it as it is).
+// The tone of each glow step, rising and falling: hertz, 0 for silence, -1
+// to leave the speaker as it is.
+constexpr int kGlowTones[8] = {300, 600, 470, 300, 600, 470, 0, -1};
+
 void SoundGlowStep(int step) {
-  switch (step) {
-    case 1:
-    case 4:
-      Plat().ToneOn(300);
-      break;
-    case 2:
-    case 5:
-      Plat().ToneOn(600);
-      break;
-    case 3:
-    case 6:
-      Plat().ToneOn(470);
-      break;
-    case 7:
-      Plat().ToneOff();
-      break;
-    default:
-      break;
-  }
+  const int hertz = kGlowTones[step - 1];
+  if (hertz > 0) Plat().ToneOn(static_cast<uint16_t>(hertz));
+  if (hertz == 0) Plat().ToneOff();
 }
 
 // The glow's attribute straight into video memory; the characters stay.
 void PaintGlow(uint8_t attribute) {
   uint8_t* video = Plat().console.VideoMemory();
-  for (int offset = kGlowFirstOffset; offset < kGlowEndOffset; offset += 2)
+  for (int offset = kGlowFirstOffset; offset < kGlowEndOffset; offset += 2) {
     video[offset] = attribute;
+  }
 }
 
 void RunGlowSteps(const PageRun& page) {
@@ -107,59 +95,46 @@ void RunGlowSteps(const PageRun& page) {
 // Carrier gone, or an end requested (which test mode's carrier does not show).
 bool PageMustEnd() { return !CarrierPresent() || Plat().EndRequested(); }
 
-struct PageProgress {
-  int round = 1;
-  int takeOverRound = 4;
-  bool answered = false;
-  bool coSysopWanted = false;
-  bool legendShown = false;
-};
-
-void ShowLegend(PageRun& page, PageProgress& progress, int legendPage) {
-  progress.legendShown = true;
-  page.legendPage = static_cast<int16_t>(legendPage);
-}
-
 // A key the sysop pressed during the page.
-void TakePageKey(PageRun& page, PageProgress& progress) {
+void TakePageKey(PageRun& page) {
   const uint8_t key = Plat().ReadKey();
   DrawBox(6, 7, 74, 19, kYellow, kBlack, 2);
   if (key == keys::kExtended) {
     const uint8_t scan = Plat().ReadKey();
     if (scan == keys::kScanAltH) {
-      ShowLegend(page, progress, 4);
+      page.legendPage = 4;
     } else {
-      progress.coSysopWanted = true;
+      page.coSysopWanted = true;
       page.scriptName = FunctionKeyScript(scan, session.caller.callerLanguage);
     }
   } else if (key == 'h') {
-    ShowLegend(page, progress, 1);
+    page.legendPage = 1;
   } else if (key == 'H') {
-    ShowLegend(page, progress, 2);
+    page.legendPage = 2;
   } else if (key == keys::kBackspace) {  // Ctrl-H and Backspace alike
-    ShowLegend(page, progress, 3);
+    page.legendPage = 3;
   } else {
-    progress.answered = true;
+    page.answered = true;
   }
   // Once the sysop is at the keyboard the schedule no longer hands over.
-  progress.takeOverRound = 12;
+  page.takeOverRound = 12;
 }
 
-void RunPageRound(PageRun& page, PageProgress& progress) {
+void RunPageRound(PageRun& page) {
   if (PageMustEnd()) EndSession();
   SendRemote("\a");
   WriteBoth("Yell! ");
-  if (progress.legendShown) {
+  if (page.legendPage != 0) {
     ShowKeyLegend(page.legendPage, page.index);
   } else {
     RunGlowSteps(page);
   }
   DelayMs(kRoundPauseMs);
-  ++progress.round;
-  if (progress.round > progress.takeOverRound && !page.scriptName.empty()) {
-    progress.coSysopWanted = true;
+  ++page.round;
+  if (page.round > page.takeOverRound && !page.scriptName.empty()) {
+    page.coSysopWanted = true;
   } else if (Plat().KeyAvailable()) {
-    TakePageKey(page, progress);
+    TakePageKey(page);
   }
 }
 
@@ -273,15 +248,14 @@ void PageSysop(bool callerUsesAnsi) {
   DrawPageScreen();
   SendPageLines(callerUsesAnsi);
 
-  PageProgress progress;
-  progress.takeOverRound = 4 + static_cast<int>(Plat().Random(4));
+  page.takeOverRound = 4 + static_cast<int>(Plat().Random(4));
   do {
-    RunPageRound(page, progress);
-  } while (!progress.answered && !progress.coSysopWanted && progress.round <= kPageRounds);
+    RunPageRound(page);
+  } while (!page.answered && !page.coSysopWanted && page.round <= kPageRounds);
 
   Plat().ToneOff();
-  if (progress.answered) return;
-  if (progress.round > kPageRounds) EndUnansweredPage(page);
+  if (page.answered) return;
+  if (page.round > kPageRounds) EndUnansweredPage(page);
   RunCoSysop(page.scriptName.view());
 }
 

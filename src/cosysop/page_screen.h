@@ -26,7 +26,8 @@ namespace gabby {
 struct PageRun {
   // The hour's schedule asks for a page without sound.
   bool quietPage = false;
-  // Which function-key legend the sysop asked for (1..4), 0 for none.
+  // Which function-key legend the sysop asked for (1..4); 0 while the glow
+  // shows.
   int16_t legendPage = 0;
   // The script the page hands the caller to; empty for none.
   Text<255> scriptName;
@@ -34,6 +35,12 @@ struct PageRun {
   Text<80> hourEntry;
   bool hourFound = false;
   ScriptIndex index;
+  // The rounds: the one running, and the round after which a scheduled
+  // script takes over (4 to 7; 12 once the sysop pressed a key).
+  int round = 1;
+  int takeOverRound = 4;
+  bool answered = false;
+  bool coSysopWanted = false;
 };
 
 // Pages the sysop. Returns when the sysop answered or the co-sysop run came
