@@ -211,11 +211,8 @@ TEST_F(GabbyLive, WaitingForACallerEndsOnSigtermOrHangUp) {
     // Once the port is taken, the signal finds it waiting for the caller.
     ASSERT_TRUE(WaitUntil([&] {
       const int probe = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in addr{};
-      addr.sin_family = AF_INET;
-      addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      addr.sin_port = htons(static_cast<uint16_t>(port));
-      const bool taken = bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0;
+      const sockaddr_in addr = LoopbackAddress(port);
+      const bool taken = bind(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0;
       close(probe);
       return taken;
     }));

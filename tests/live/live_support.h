@@ -20,7 +20,13 @@
 #include <string>
 #include <thread>
 
+#include "support/loopback.h"
+
 namespace gabby::live {
+
+using testing::ConnectOnce;
+using testing::FreePort;
+using testing::LoopbackAddress;
 
 inline std::string Shell(const std::string& command) {
   std::string out;
@@ -56,34 +62,13 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds deadline = std::ch
   return condition();
 }
 
-// A free TCP port on the loopback address.
-inline int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // Connects to the loopback port, retrying while the listener comes up; -1 on
 // failure.
 inline int ConnectLoopback(int port) {
   int fd = -1;
   WaitUntil([&] {
-    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return true;
-    close(fd);
-    fd = -1;
-    return false;
+    fd = ConnectOnce(port);
+    return fd >= 0;
   });
   return fd;
 }

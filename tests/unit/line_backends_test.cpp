@@ -21,12 +21,15 @@
 #include <thread>
 
 #include "platform/linux/line.h"
+#include "support/loopback.h"
 #include "support/text_helpers.h"
 
 namespace gabby {
 namespace {
 
 using testing::Bytes;
+using testing::ConnectOnce;
+using testing::FreePort;
 
 constexpr int kWaitMs = 5000;  // the longest any step waits for the other side
 
@@ -315,33 +318,6 @@ TEST(TelnetLine, PeerCloseIsLostCarrier) {
   EXPECT_EQ(line->InputFd(), -1);
 }
 
-// A port on 127.0.0.1 that nobody listens on at the moment.
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(s);
-  return port;
-}
-
-int Connect(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return s;
-  close(s);
-  return -1;
-}
-
 TEST(ListenLine, TakesOneTelnetCallerOnLoopback) {
   const int port = FreePort();
   ASSERT_GT(port, 0);
@@ -350,7 +326,7 @@ TEST(ListenLine, TakesOneTelnetCallerOnLoopback) {
     // The listener comes up when the line opens, a moment after this starts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
     while (client < 0 && std::chrono::steady_clock::now() < deadline) {
-      client = Connect(port);
+      client = ConnectOnce(port);
       if (client < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
@@ -365,7 +341,7 @@ TEST(ListenLine, TakesOneTelnetCallerOnLoopback) {
   Send(*line, "hello");
   EXPECT_EQ(ReadBytes(client, 5), "hello");
   // One caller only: the listener is closed once the caller is in.
-  const int second = Connect(port);
+  const int second = ConnectOnce(port);
   EXPECT_LT(second, 0);
   if (second >= 0) close(second);
   line->SetDtr(false);
