@@ -256,7 +256,7 @@ void PageSysop(bool callerUsesAnsi) {
   Plat().ToneOff();
   if (page.answered) return;
   if (page.round > kPageRounds) EndUnansweredPage(page);
-  RunCoSysop(page.scriptName.view());
+  RunCoSysop(page.scriptName.view(), page.quietPage);
 }
 
 }  // namespace gabby

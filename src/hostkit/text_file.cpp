@@ -58,6 +58,13 @@ bool ReadTextLine(TextFile& file, Line& line) {
   return true;
 }
 
+uint8_t ReadTextChar(TextFile& file) {
+  const int c = NextByte(file);
+  return c < 0 ? static_cast<uint8_t>(kCtrlZ) : static_cast<uint8_t>(c);
+}
+
+bool TextFileEnded(TextFile& file) { return PeekByte(file) < 0; }
+
 void CloseTextFile(TextFile& file) {
   if (file.handle != kNoFile) Plat().Files().Close(file.handle);
   file = TextFile{};

@@ -25,6 +25,10 @@ void OpenTextFile(TextFile& file, std::string_view path);
 // The next line without its line end (CR LF, LF or CR), keeping its first
 // 255 characters. False at the end of the file (a Ctrl-Z ends it too).
 bool ReadTextLine(TextFile& file, Line& line);
+// The next character, or Ctrl-Z (26) once the file has ended.
+uint8_t ReadTextChar(TextFile& file);
+// True when no character is left: the end of the data or a Ctrl-Z.
+bool TextFileEnded(TextFile& file);
 // Closes; check LastIoError afterwards when it matters.
 void CloseTextFile(TextFile& file);
 

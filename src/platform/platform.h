@@ -57,6 +57,8 @@ class Platform {
   TextScreen console;
 
   virtual bool KeyAvailable() = 0;
+  // The key ReadKey would return next, left waiting; -1 when none waits.
+  virtual int PeekKey() = 0;
   // Waits for a key. An extended key returns 0 and its scan code comes with
   // the next call.
   virtual uint8_t ReadKey() = 0;

@@ -27,6 +27,9 @@ struct SessionFlow {
   bool voiceMode = false;
   // Refreshed with ReadClock by whichever part needs the time.
   DateTimeRecord clockNow;
+  // The first name of the co-sysop once one talked to the caller; a script
+  // types it for [COSYSOP], empty before.
+  Text<20> coSysopFirstName;
 };
 
 struct SessionState {

@@ -44,6 +44,7 @@ class StubPlatform : public Platform {
 
   // --- console: no key ever waits; a read gets Enter so no loop can hang.
   bool KeyAvailable() override { return false; }
+  int PeekKey() override { return -1; }
   uint8_t ReadKey() override { return keys::kEnter; }
   void FlushTypeAhead() override {}
 

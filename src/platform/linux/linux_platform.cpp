@@ -96,6 +96,11 @@ bool LinuxPlatform::KeyAvailable() {
   return !keys_.empty();
 }
 
+int LinuxPlatform::PeekKey() {
+  TakeKeys();
+  return keys_.empty() ? -1 : keys_.front();
+}
+
 uint8_t LinuxPlatform::ReadKey() {
   // Without a console nobody is there to press a key, and after an end
   // request nobody will: a question waiting for one takes Enter, its

@@ -27,6 +27,7 @@ class LinuxPlatform : public Platform {
   ~LinuxPlatform() override;
 
   bool KeyAvailable() override;
+  int PeekKey() override;
   uint8_t ReadKey() override;
   void FlushTypeAhead() override;
 

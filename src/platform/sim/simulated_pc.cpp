@@ -319,6 +319,11 @@ bool SimulatedPc::KeyAvailable() {
   return KeyDue();
 }
 
+int SimulatedPc::PeekKey() {
+  NotePoll("looking at the next key");
+  return KeyDue() ? keys_.front().byte : -1;
+}
+
 uint8_t SimulatedPc::ReadKey() {
   if (!KeyDue()) {
     // An end request that comes first answers the wait with Enter.

@@ -218,6 +218,7 @@ class SimulatedPc : public Platform {
   // ===== Platform =============================================================
 
   bool KeyAvailable() override;
+  int PeekKey() override;
   uint8_t ReadKey() override;
   void FlushTypeAhead() override;
 

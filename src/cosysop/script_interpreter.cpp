@@ -1,0 +1,269 @@
+#include "cosysop/script_interpreter.h"
+
+#include <string>
+
+#include "chat/line_buffer.h"
+#include "cosysop/script_language.h"
+#include "cosysop/script_questions.h"
+#include "hostkit/clock_stamp.h"
+#include "hostkit/timing.h"
+#include "line/fossil.h"
+#include "line/output.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "screen/text_module.h"
+#include "session/session_end.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+namespace {
+
+constexpr uint8_t kBel = 7;
+constexpr uint8_t kBs = 8;
+constexpr uint8_t kVt = 11;  // Ctrl-K
+constexpr uint8_t kCr = 13;
+constexpr uint8_t kLf = 10;
+// What a read past the script's end gives. It is never typed: a script's
+// last line end would otherwise put a Ctrl-Z on both screens and in the log,
+// where DOS readers take it for the end of the file.
+constexpr uint8_t kEndOfScript = 26;
+constexpr char kBlank = ' ';
+constexpr uint16_t kBlankExtraMs = 100;
+constexpr uint16_t kDoubledLetterMs = 80;
+constexpr uint32_t kFullStopPauseRange = 1100;  // 0..1099 ms
+constexpr std::string_view kCoSysopMark = " C> ";
+constexpr std::string_view kNormalColour = "NORMAL";
+
+std::string Char(uint8_t c) { return std::string(1, static_cast<char>(c)); }
+
+// The co-sysop takes the turn: its colour on both screens, its mark in the
+// log.
+void SwitchToCoSysopSide(int colour) {
+  if (session.caller.callerAnsi) SendRemote("\x1b" + std::string(AnsiColourTable[colour]));
+  Plat().console.TextColour(colour);
+  if (!session.config.logEnabled) return;
+  session.chat.logLine += kCoSysopMark;
+  ++session.chat.sideMarkCount;
+}
+
+// A keyword's argument: the "[word]" right after it, read into workText.
+// False when none stands there; a stray character is shown at once when
+// showStray says so, else dropped.
+bool ReadArgument(ScriptRun& run, bool showStray) {
+  run.scriptChar = ReadTextChar(run.scriptFile);
+  if (run.scriptChar != '[') {
+    if (showStray && run.scriptChar != kEndOfScript) WriteBoth(Char(run.scriptChar));
+    return false;
+  }
+  ReadKeyword(run);
+  return run.scriptPrevChar == ']';
+}
+
+// The rest of the current line, its line end included.
+Line ReadRestOfLine(ScriptRun& run) {
+  Line line;
+  ReadTextLine(run.scriptFile, line);
+  return line;
+}
+
+void RingBell(const ScriptRun& run) {
+  SendRemote(Char(kBel));
+  if (run.quietPage) Plat().console.Write(Char(kBel));
+}
+
+void AskQuestion(ScriptRun& run) {
+  run.scriptLine = ReadRestOfLine(run);
+  TypeParagraph(run, run.scriptLine.view());
+  PurgeRemoteInput();
+  ReadCallerAnswer(run);
+}
+
+// The count is an unsigned 16-bit number: "-1" waits 65535 ms; a text that
+// is no number waits nothing.
+void Delay(const ScriptRun& run) {
+  DelayMs(static_cast<uint16_t>(TextToNumber(run.workText.view())));
+}
+
+// Only an ANSI caller's screen can change colour; the console keeps the
+// caller's colours so both screens show the same. A number without a colour
+// changes neither.
+void ChangeColour(const ScriptRun& run) {
+  if (!session.caller.callerAnsi) return;
+  const int n = run.workText == kNormalColour ? session.config.sysopColour
+                                              : TextToNumber(run.workText.view());
+  if (n < 1 || n > 15) return;
+  SendRemote("\x1b" + std::string(AnsiColourTable[n]));
+  Plat().console.TextColour(n);
+}
+
+void RunKeyword(ScriptRun& run, ScriptKeyword keyword) {
+  switch (keyword) {
+    case ScriptKeyword::kBell: RingBell(run); break;
+    case ScriptKeyword::kCls: ClearBothScreens(); break;
+    case ScriptKeyword::kEnd: break;
+    case ScriptKeyword::kQuestion: AskQuestion(run); break;
+    case ScriptKeyword::kReply:
+      if (ReadArgument(run, false)) CompareReply(run);
+      break;
+    case ScriptKeyword::kSysop: TypeText(run, session.host.sysopFirstName.view()); break;
+    case ScriptKeyword::kUser: TypeText(run, session.caller.callerFirstName.view()); break;
+    case ScriptKeyword::kWait: ReadCallerAnswer(run); break;
+    case ScriptKeyword::kDelay:
+      if (ReadArgument(run, true)) Delay(run);
+      break;
+    case ScriptKeyword::kGoto:
+      if (ReadArgument(run, true)) JumpToLabel(run, run.workText.str());
+      break;
+    case ScriptKeyword::kCoSysop: TypeText(run, session.flow.coSysopFirstName.view()); break;
+    case ScriptKeyword::kColor:
+      if (ReadArgument(run, false)) ChangeColour(run);
+      break;
+    case ScriptKeyword::kGabName: ReadRestOfLine(run); break;
+  }
+}
+
+// "[" opened a keyword. One left open at the line's end is typed as text,
+// its CR included; a word that is no keyword is a label and does nothing.
+void RunBracketed(ScriptRun& run) {
+  ReadKeyword(run);
+  if (run.scriptPrevChar != ']') {
+    TypeText(run, run.workText.view());
+    return;
+  }
+  if (const auto keyword = LookUpKeyword(run.workText.view())) RunKeyword(run, *keyword);
+}
+
+// A BS in the script: the co-sysop corrects its last character.
+void EraseCoSysopChar(ScriptRun& run) {
+  WriteBoth("\b \b");
+  session.chat.lineBuffer.pop_back();
+  if (session.config.logEnabled) session.chat.logLine.pop_back();
+  run.coSysopWord.pop_back();
+}
+
+// A doubled letter follows fast, a full stop after a thought, the rest at
+// the typing speed.
+uint16_t PauseBefore(const ScriptRun& run, uint8_t c) {
+  if (c == run.scriptPrevChar) return kDoubledLetterMs;
+  if (c == '.') return static_cast<uint16_t>(Plat().Random(kFullStopPauseRange));
+  return RandomTypingPause();
+}
+
+void TypeScriptChar(ScriptRun& run) {
+  const uint8_t c = run.scriptChar;
+  TypeChar(run, c, PauseBefore(run, c));
+  run.scriptPrevChar = c;
+  session.chat.lineBuffer += static_cast<char>(c);
+  if (session.config.logEnabled) session.chat.logLine += static_cast<char>(c);
+  if (c == kBlank) {
+    run.coSysopWord.clear();
+  } else {
+    run.coSysopWord += static_cast<char>(c);
+  }
+  if (run.disturbCount > 0) --run.disturbCount;
+}
+
+// A script line ended: the line ends on both screens and goes to the log.
+void BreakScriptLine() {
+  SendRemote(Char(kCr));
+  // EndLine takes the line's last character for its CR and does not log it.
+  if (session.config.logEnabled) session.chat.logLine += kBlank;
+  EndLine();
+  session.chat.sideMarkCount = 0;
+}
+
+// TypeText, telling whether it stopped for a key at the console.
+bool TypeTextUntilKey(ScriptRun& run, std::string_view text) {
+  for (const char c : text) {
+    if (c == '[') return false;
+    TypeChar(run, static_cast<uint8_t>(c), RandomTypingPause());
+    if (session.config.logEnabled) session.chat.logLine += c;
+    if (!session.commandLine.testMode && Plat().KeyAvailable()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RunScriptStep(ScriptRun& run, int colour) {
+  if (!session.chat.sysopSideActive) SwitchToCoSysopSide(colour);
+  session.chat.sysopSideActive = true;
+  NextScriptChar(run);
+  switch (run.scriptChar) {
+    case '[': RunBracketed(run); break;      // a keyword or a label
+    case kBs: EraseCoSysopChar(run); break;  // a correction
+    case kVt: EndSession();                  // the script hangs up
+    case kEndOfScript: break;                // nothing is left to type
+    default: TypeScriptChar(run); break;     // text, control characters too
+  }
+}
+
+void NextScriptChar(ScriptRun& run) {
+  uint8_t c = ReadTextChar(run.scriptFile);
+  if (c == kCr) {
+    const uint8_t next = ReadTextChar(run.scriptFile);
+    if (next == kLf) {
+      BreakScriptLine();
+      c = ReadTextChar(run.scriptFile);
+    } else {
+      c = next;  // a CR on its own is dropped
+    }
+  }
+  run.scriptChar = c;
+}
+
+void ReadKeyword(ScriptRun& run) {
+  run.workText.clear();
+  do {
+    run.scriptPrevChar = ReadTextChar(run.scriptFile);
+    const bool text = run.scriptPrevChar != ']' && run.scriptPrevChar != kEndOfScript;
+    if (text) run.workText += UpperCaseText(Char(run.scriptPrevChar));
+  } while (run.scriptPrevChar != ']' && run.scriptPrevChar != kCr &&
+           !TextFileEnded(run.scriptFile));
+}
+
+void TypeChar(ScriptRun& run, uint8_t character, uint16_t pause) {
+  if (!CarrierPresent() || Plat().EndRequested()) EndSession();
+  // An extended key reads as 0 here; its scan code stays waiting.
+  if (Plat().KeyAvailable() && Plat().ReadKey() == keys::kEsc) EndSession();
+  if (character == kBlank) DelayMs(kBlankExtraMs);
+  DelayMs(pause);
+  session.chat.localKey = Char(character);
+  WriteBoth(Char(character));
+  run.typedSinceJump = true;
+}
+
+void TypeText(ScriptRun& run, std::string_view text) { TypeTextUntilKey(run, text); }
+
+// The parts stop together: a key that stopped one must not be taken (and
+// dropped) by the next part's first character, it is the sysop's.
+void TypeParagraph(ScriptRun& run, std::string_view text) {
+  constexpr std::string_view kTwoLineEnds = "\r\n\r\n";
+  if (TypeTextUntilKey(run, kTwoLineEnds)) return;
+  if (TypeTextUntilKey(run, text)) return;
+  TypeTextUntilKey(run, kTwoLineEnds);
+}
+
+void CheckDisturb(ScriptRun& run) {
+  if (session.chat.remoteKey.empty()) return;
+  run.disturbCount = static_cast<int16_t>(run.disturbCount + 2);
+  if (run.disturbCount <= run.disturbLimit) return;
+  TypeParagraph(run, session.config.disturbLine.view());
+  TypeText(run, run.coSysopWord.view());
+  run.disturbCount = 0;
+  run.disturbLimit = static_cast<int16_t>(4 + Plat().Random(4));
+  DelayMs(1000);
+  PurgeRemoteInput();
+  FlushLocalKeyboard();
+}
+
+void FlushLocalKeyboard() { Plat().FlushTypeAhead(); }
+
+uint16_t RandomTypingPause() {
+  const int speed = session.config.typeSpeed;
+  // A speed of 0 or less types without pauses.
+  return speed <= 0 ? 0 : static_cast<uint16_t>(Plat().Random(static_cast<uint32_t>(speed)));
+}
+
+}  // namespace gabby
