@@ -89,6 +89,13 @@ void WriteLogText(std::string_view text) {
   WriteFileText(session.chat.logFile, text);
 }
 
+void WritePendingLogLine() {
+  if (session.config.logEnabled && !session.chat.logLine.empty()) {
+    WriteLogText(session.chat.logLine.str() + "\r\n");
+  }
+  session.chat.logLine.clear();
+}
+
 void CloseChatLogFile() {
   if (session.chat.logFile != kNoFile) Plat().Files().Close(session.chat.logFile);
   session.chat.logFile = kNoFile;

@@ -19,6 +19,9 @@ void ToggleChatLog();
 
 // Writes to the open log; a failing write ends the program.
 void WriteLogText(std::string_view text);
+// Writes the unfinished log line as a line of its own and empties it, so
+// nothing typed is lost when a script takes over the chat's line.
+void WritePendingLogLine();
 // Closes the log; the result of closing is fetched and dropped.
 void CloseChatLogFile();
 

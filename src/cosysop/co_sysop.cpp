@@ -57,11 +57,8 @@ void Converse(ScriptRun& run) {
 // first (the unfinished one too), and GABBY.CTL is read again, which brings
 // back the sysop's name and settings.
 void HandBack(const ScriptRun& run) {
-  if (session.chat.logFile != kNoFile) {
-    if (!session.chat.logLine.empty()) WriteLogText(session.chat.logLine.str() + "\r\n");
-    CloseChatLogFile();
-  }
-  session.chat.logLine.clear();
+  WritePendingLogLine();
+  CloseChatLogFile();
   session.config.logEnabled = run.savedLogEnabled;
   ReadConfiguration();
 }

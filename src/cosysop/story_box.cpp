@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "chat/chat_log.h"
 #include "chat/line_buffer.h"
 #include "cosysop/script_interpreter.h"
 #include "cosysop/script_run.h"
@@ -71,6 +72,7 @@ void BackToSysopColour() {
 
 void RunStoryBox() {
   ScriptRun run;
+  WritePendingLogLine();
   session.chat.sysopSideActive = false;
   session.chat.remoteKey.clear();
   run.savedLogEnabled = session.config.logEnabled;
