@@ -1,12 +1,14 @@
 // GABBY for real: in a terminal, with a telnet caller, on a socket and on a
 // terminal line.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
-#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include "live/live_support.h"
 
@@ -100,6 +102,40 @@ TEST_F(GabbyLivePage, AYellAnsweredByTheSysop) {
   EXPECT_EQ(demo.ExitStatus(), 0);
 }
 
+// F1 at the page hands the caller to the demo's greeting script; it types
+// with its pauses, asks, branches on the answer, and the sysop's key takes
+// the chat over.
+TEST_F(GabbyLivePage, TheCoSysopTalksUntilTheSysopTakesOver) {
+  Shell("sed -i 's/^TYPESPEED=.*/TYPESPEED=60/' " + Quote(demo.Dir() + "/GABBY/GABBY.CTL"));
+  StartYell();
+  ASSERT_TRUE(tmux.WaitFor("caller", "Yell!")) << tmux.Capture("caller");
+  tmux.Keys("sysop", "F1");
+  ASSERT_TRUE(tmux.WaitFor("caller", "SysOp: Gabby the Co-Sysop")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "Cosysop 'COSYS101.GAB' is answering now"))
+      << tmux.Capture("sysop");
+  ASSERT_TRUE(tmux.WaitFor("caller", "Is this your first call here?")) << tmux.Capture("caller");
+  EXPECT_TRUE(tmux.Shows("caller", "Hello John! This is Gabby, the co-sysop of this board."));
+  // The co-sysop drops what the caller typed ahead of the question: answer
+  // as a person would, after reading it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  tmux.Type("caller", "yes");
+  tmux.Keys("caller", "Enter");
+  ASSERT_TRUE(tmux.WaitFor("caller", "Welcome aboard!")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("caller", "The files")) << tmux.Capture("caller");
+
+  tmux.Type("sysop", "x");
+  ASSERT_TRUE(tmux.WaitFor("caller", "SysOp: Demo Sysop")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
+  EXPECT_FALSE(tmux.Shows("caller", "Have a nice day"));
+  tmux.Keys("sysop", "M-x");
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 0);
+  const std::string log = demo.Log();
+  EXPECT_NE(log.find(" U> yes"), std::string::npos) << log;
+  EXPECT_NE(log.find("Welcome aboard!"), std::string::npos) << log;
+  EXPECT_NE(log.find(" S> x"), std::string::npos) << log;
+}
+
 TEST_F(GabbyLivePage, AYellNobodyAnswersEndsWithExitCodeTen) {
   StartYell();
   ASSERT_TRUE(tmux.WaitFor("caller", "Yell!")) << tmux.Capture("caller");
@@ -139,12 +175,14 @@ TEST_F(GabbyLive, TheCallersEscapeSequencesShowAsGlyphsOnTheSysopsScreen) {
   const int caller = ConnectLoopback(port);
   ASSERT_GE(caller, 0);
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox"));
-  const std::string hostile = "\x1b[2J\x1b]0;owned\x07" "after";
+  const std::string hostile =
+      "\x1b[2J\x1b]0;owned\x07"
+      "after";
   ASSERT_EQ(write(caller, hostile.data(), hostile.size()), static_cast<ssize_t>(hostile.size()));
   ASSERT_TRUE(tmux.WaitFor("sysop", "after")) << tmux.Capture("sysop");
   const std::string screen = tmux.Capture("sysop");
   EXPECT_NE(screen.find("\u2190[2J"), std::string::npos) << screen;  // ESC shows as its glyph
-  EXPECT_NE(screen.find("S)toryBox"), std::string::npos);  // nothing cleared the screen
+  EXPECT_NE(screen.find("S)toryBox"), std::string::npos);            // nothing cleared the screen
   EXPECT_EQ(tmux.Format("sysop", "#{pane_title}").find("owned"), std::string::npos);
   close(caller);
   EXPECT_TRUE(Exited());
@@ -229,7 +267,8 @@ TEST_F(GabbyLive, UsageAndFatalErrorsStayReadableAfterTheProgramEnds) {
   tmux.Start("sysop", demo.Environment("") + " " + GABBY_BINARY + " -s", demo.StatusFile());
   ASSERT_TRUE(Exited());
   EXPECT_EQ(demo.ExitStatus(), 1);
-  EXPECT_TRUE(tmux.WaitFor("sysop", "*** ERROR #1: Fossil not found! ***")) << tmux.Capture("sysop");
+  EXPECT_TRUE(tmux.WaitFor("sysop", "*** ERROR #1: Fossil not found! ***"))
+      << tmux.Capture("sysop");
 }
 
 TEST_F(GabbyLive, WithoutAConsoleTheMessagesGoToStandardError) {

@@ -6,10 +6,15 @@
 // DIR stands for drive C: of the BBS machine (GABBY_DRIVE_C=DIR):
 //   DIR/GABBY/GABBY.CTL      GABBY's configuration (GABBY=C:\GABBY), with
 //                            the page's HOUR schedule
-//   DIR/GABBY/GABBY.DAT      the script index the page's legend shows
+//   DIR/GABBY/COSYS101.GAB   the co-sysop's scripts: a greeting with a
+//   DIR/GABBY/COSYS102.GAB   question and a jump (F1 at the page), and a
+//                            note for a sysop on the phone (F2)
+//   DIR/GABBY/STORY.TXT      the StoryBox (Alt-S in the chat)
 //   DIR/BBS/OPUS.PRM         the BBS's parameter file, task 1
 //   DIR/BBS/USER.DAT         the sysop (record 1) and the demo caller
 //   DIR/BBS/LASTUS01.DAT     the caller on line
+// The legend the page shows (GABBY.DAT) is gabbyhelp's to build from the
+// scripts: scripts/demo runs it.
 #include <cstdio>
 #include <string>
 
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
       "COSYSOPNAME=Gabby the Co-Sysop",
       "DISTURBLINE=Hold on, I'm still typing!",
       "TYPESPEED=400",
+      "STORYBOX=C:\\GABBY\\STORY.TXT",
       "F02 Welcome to the demo BBS!",
       "F03 Just a moment, please.",
       "\"BRB\" \"@be right back\"",
@@ -89,19 +95,56 @@ int main(int argc, char** argv) {
       "HOUR01-The sysop is asleep. Please leave a message!",
       "HOUR12 The sysop is out for lunch, back at one.",
   });
-  // The legend the sysop sees with h, H, Ctrl-H and Alt-H during the page,
-  // as gabbyhelp writes it from the scripts' titles.
-  const std::string index = DosLines({
-      "1 Greeting and a short chat",
-      "2 The sysop is on the phone",
-      "5 Questions about the BBS",
-      "11 Out for lunch",
-      "21 Night shift",
-      "31 Closing time",
+  // The co-sysop's scripts. A reply's text is typed as it stands, so it
+  // holds no keyword other than its closing [GOTO].
+  const std::string greeting = DosLines({
+      "[COSYSOPNAME]Gabby the Co-Sysop",
+      "[GABNAME]Greeting and a short chat",
+      "Hello [USER]! This is [COSYSOP], the co-sysop of this board.[DELAY][800]",
+      "[SYSOP] is away from the keyboard, so you will have to make do with me.",
+      "[QUESTION]Is this your first call here?",
+      "[REPLY][YES]Welcome aboard! [GOTO][NEWCOMER]",
+      "[REPLY][NO]Good to see you again!",
+      "[REPLY][NOANSWER]Still there? Never mind, I will go on.",
+      "[REPLY][DEFAULT]I will take that as a maybe.",
+      "[ENDQUESTION]",
+      "[GOTO][GOODBYE]",
+      "[NEWCOMER]",
+      "The files section is worth a look, and the message areas are friendly.",
+      "[GOODBYE]",
+      "I will tell [SYSOP] you called. Have a nice day, [USER]![DELAY][1500]",
+  });
+  const std::string onThePhone = DosLines({
+      "[COSYSOPNAME]Gabby the Co-Sysop",
+      "[GABNAME]The sysop is on the phone",
+      "Hi [USER], [COSYSOP] here.[BELL]",
+      "[SYSOP] is on the phone just now. [DELAY][600]It may take a while.",
+      "[QUESTION]Shall I leave a note that you would like to chat?",
+      "[REPLY][YES]Done. The note is on the keyboard.",
+      "[REPLY][NO]All right, no note then.",
+      "[REPLY][DEFAULT]I will leave one anyway.",
+      "[ENDQUESTION]",
+      "Thanks for calling, [USER]. Bye for now![DELAY][1500]",
+  });
+  const std::string story = DosLines({
+      "[CLS]",
+      "Gather round, [USER], for a tale from the days of the dial-up boards.",
+      "",
+      "Once there was a board with a single phone line and a sysop who slept",
+      "next to the modem. Every night the speaker woke him with a yell, and",
+      "every night he stumbled to the keyboard to chat.",
+      "[DELAY][1000]",
+      "One night he wrote a little program to answer for him. It typed",
+      "slowly, it made mistakes (and corrected tehm\b\b\bhem), and the callers",
+      "never noticed. Well, almost never.",
+      "",
+      "The end.",
   });
 
   bool ok = WriteBytesToFile(dir + "/GABBY/GABBY.CTL", config) &&
-            WriteBytesToFile(dir + "/GABBY/GABBY.DAT", index) &&
+            WriteBytesToFile(dir + "/GABBY/COSYS101.GAB", greeting) &&
+            WriteBytesToFile(dir + "/GABBY/COSYS102.GAB", onThePhone) &&
+            WriteBytesToFile(dir + "/GABBY/STORY.TXT", story) &&
             WriteBytesToFile(dir + "/BBS/OPUS.PRM", BuildParameterFile(parameters)) &&
             WriteBytesToFile(dir + "/BBS/USER.DAT", BuildUserFile({DemoSysop(), DemoCaller()})) &&
             WriteBytesToFile(dir + "/BBS/LASTUS01.DAT", BuildLastUserRecord(DemoCaller()));
