@@ -57,6 +57,10 @@ void CloseInheritedDescriptors(int keep) {
 [[noreturn]] void RunShell(const std::string& shell, char* const* envp, int terminalFd,
                            int failurePipe) {
   for (int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+  // Started with its standard streams closed, the program may have got one
+  // of their numbers for the pipe: move it out of their way.
+  if (failurePipe <= STDERR_FILENO)
+    failurePipe = fcntl(failurePipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   // A console that is not our controlling terminal becomes the shell's, so
   // that its job control and Ctrl-C work there.
   if (tcgetpgrp(terminalFd) < 0 && setsid() >= 0) ioctl(terminalFd, TIOCSCTTY, 0);
