@@ -217,7 +217,7 @@ TEST_F(VoiceTest, WithoutATelephoneTheReturnSendsNoAtdAndTheChatGoesOn) {
   EXPECT_EQ(Log(), std::string(kChatStarts) + " S> abc\r\n\r\n" + LogClosed("22 Dec 26 14:30:10"));
 }
 
-// In test mode there is no caller to lose: the Part's sequence runs, and
+// In test mode there is no caller to lose: the whole sequence runs, and
 // HangUp does nothing.
 TEST_F(VoiceTest, InTestModeTheJumpRunsWithoutHangingUp) {
   pc.NoTelephone();
