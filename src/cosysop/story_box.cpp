@@ -11,6 +11,7 @@
 #include "hostkit/io_errors.h"
 #include "line/fossil.h"
 #include "line/output.h"
+#include "menus/menu_bar.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "session/configuration.h"
@@ -61,13 +62,6 @@ void PlayStory(ScriptRun& run) {
   }
 }
 
-// The chat goes on in the sysop's colour: the story left its own set on
-// both screens, and the sysop counts as the side that typed last.
-void BackToSysopColour() {
-  Plat().console.TextColour(session.config.sysopColour);
-  SendRemote(session.config.sysopColourSeq.view());
-}
-
 }  // namespace
 
 void RunStoryBox() {
@@ -90,6 +84,8 @@ void RunStoryBox() {
     CloseTextFile(run.scriptFile);
     LastIoError();
   }
+  // The chat goes on in the sysop's colour on both screens: the sysop counts
+  // as the side that typed last.
   BackToSysopColour();
   session.config.logEnabled = run.savedLogEnabled;
 }

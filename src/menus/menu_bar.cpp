@@ -109,6 +109,15 @@ Menu MainMenuKey(std::string_view key) {
   }
 }
 
+void SendToAnsiCaller(std::string_view sequence) {
+  if (session.caller.callerAnsi) SendRemote(sequence);
+}
+
+void BackToSysopColour() {
+  Console().TextColour(session.config.sysopColour);
+  SendToAnsiCaller(session.config.sysopColourSeq.view());
+}
+
 bool AskYesNoLocal(int defaultMark) {
   std::string question = " (";
   question += static_cast<char>(121 - defaultMark);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace gabby {
 
@@ -16,6 +19,9 @@ struct MenuBarState {
   // The chat cursor, kept while a menu is drawn on row 1.
   uint8_t savedCursorX = 0;
   uint8_t savedCursorY = 0;
+  // The program's environment as the shell prompt left it (NAME=value
+  // entries), handed to every shell; taken from the machine at the first.
+  std::optional<std::vector<std::string>> programEnvironment;
 };
 
 void SaveCursor();
@@ -35,6 +41,12 @@ void DrawLogState();
 // Draws the main menu, acts on the key (a scan code) and returns the next
 // menu state.
 Menu MainMenuKey(std::string_view key);
+// The tools speak to the caller in green: ESC [0;32m.
+constexpr const char* kGreenSequence = "\x1b[0;32m";
+// Sends a colour sequence to an ANSI caller; others get nothing.
+void SendToAnsiCaller(std::string_view sequence);
+// The sysop's colour on both screens again, after a tool wrote in its own.
+void BackToSysopColour();
 // Asks " (y/N)" or " (Y/n)" on the console; defaultMark 32 makes yes the
 // default, 0 no.
 bool AskYesNoLocal(int defaultMark);

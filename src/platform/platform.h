@@ -43,6 +43,15 @@ constexpr uint16_t kFossilStatusInputReady = 0x0100;    // high byte: data waiti
 constexpr uint16_t kFossilStatusOutputRoom = 0x2000;    // high byte: room in the output buffer
 constexpr uint16_t kFossilStatusOutputEmpty = 0x4000;   // high byte: output completely sent
 
+// How a run of the command processor went.
+struct CommandProcessorResult {
+  // False when it never ran; failure then says why, for the sysop.
+  bool started = false;
+  // Its exit code; -1 when it did not exit by itself.
+  int exitStatus = -1;
+  std::string failure;
+};
+
 // BIOS video modes the program distinguishes.
 constexpr uint8_t kVideoModeColourText = 3;
 constexpr uint8_t kVideoModeMonochrome = 7;
@@ -93,10 +102,14 @@ class Platform {
   virtual std::vector<std::string> Arguments() = 0;
   // Files by DOS path, with DOS error codes.
   virtual DosFiles& Files() = 0;
-  // Starts the command processor with the given environment (NAME=value
-  // entries) and waits for it; returns its exit status.
-  virtual int RunCommandProcessor(const std::string& program,
-                                  const std::vector<std::string>& environment) = 0;
+  // Starts the command processor (program; the machine's usual shell when
+  // it is empty) on the sysop's console with the given environment
+  // (NAME=value entries) and waits for it. notice is shown on the console
+  // just before it starts, for a machine whose shells take their prompt
+  // from elsewhere than the environment.
+  virtual CommandProcessorResult RunCommandProcessor(const std::string& program,
+                                                     const std::vector<std::string>& environment,
+                                                     std::string_view notice) = 0;
   // Ends the process with the exit code; never returns.
   [[noreturn]] void ExitProcess(int code);
   // What ExitProcess does on this machine; it must not return.
@@ -119,6 +132,10 @@ class Platform {
   virtual void FossilDeinit(uint16_t port) = 0;                     // 05h
   virtual void FossilFlushOutput(uint16_t port) = 0;                // 08h (waits)
   virtual void FossilPurgeInput(uint16_t port) = 0;                 // 0Ah
+  // Not a driver call: whether a telephone line is behind the caller's line
+  // (a modem), so that the two can go on talking in voice. A FOSSIL line
+  // always has one; a network connection has none.
+  virtual bool LineHasTelephone() { return true; }
 
   // --- random -----------------------------------------------------------------
   virtual void SeedRandomFromTime() = 0;

@@ -63,8 +63,9 @@ class StubPlatform : public Platform {
   std::vector<std::string> Environment() override { return {}; }
   std::vector<std::string> Arguments() override { return {}; }
   DosFiles& Files() override { return files; }
-  int RunCommandProcessor(const std::string&, const std::vector<std::string>&) override {
-    return -1;
+  CommandProcessorResult RunCommandProcessor(const std::string&, const std::vector<std::string>&,
+                                             std::string_view) override {
+    return {false, -1, "no command processor"};
   }
   void EndProcess(int code) override { throw ProcessEnded{code}; }
 

@@ -516,7 +516,10 @@ TEST(OpenLine, OpensEachKindItNames) {
                                "telnet:" + std::to_string(telnetPair.line), "serial:" + pty.slave};
   for (const auto& setting : settings) {
     std::string error;
-    EXPECT_TRUE(OpenLine(setting, error)) << setting << ": " << error;
+    auto line = OpenLine(setting, error);
+    ASSERT_TRUE(line) << setting << ": " << error;
+    // Only a modem line can go on in voice.
+    EXPECT_EQ(line->HasTelephone(), setting.rfind("serial:", 0) == 0) << setting;
   }
 }
 

@@ -501,7 +501,7 @@ TEST(SimulatedPcTest, EnvironmentArgumentsRandomShellAndSpeakerAreTheTestsToSet)
   std::vector<std::string> arguments, environment;
   std::optional<std::string> comspec, missing;
   std::vector<uint32_t> randoms;
-  int shell = 0;
+  CommandProcessorResult shell;
   uint8_t mode = 0;
   bool ega = true;
   pc.Run([&] {
@@ -514,7 +514,7 @@ TEST(SimulatedPcTest, EnvironmentArgumentsRandomShellAndSpeakerAreTheTestsToSet)
     Plat().ToneOn(800);
     Plat().PauseMs(150);
     Plat().ToneOff();
-    shell = Plat().RunCommandProcessor("C:\\4DOS.COM", {"PROMPT=Type EXIT$_$p$g"});
+    shell = Plat().RunCommandProcessor("C:\\4DOS.COM", {"PROMPT=Type EXIT$_$p$g"}, "Type EXIT");
     mode = Plat().VideoMode();
     ega = Plat().HasEgaOrVga();
   });
@@ -525,10 +525,12 @@ TEST(SimulatedPcTest, EnvironmentArgumentsRandomShellAndSpeakerAreTheTestsToSet)
   EXPECT_EQ(pc.RandomSeeds(), 1u);
   EXPECT_EQ(randoms, (std::vector<uint32_t>{2, 2, 2, 0}));  // 5%3, 7%5, then 7 again
   EXPECT_EQ(pc.Tones(), (std::vector<Tone>{{0, 800}, {150, 0}}));
-  EXPECT_EQ(shell, 3);
+  EXPECT_TRUE(shell.started);
+  EXPECT_EQ(shell.exitStatus, 3);
   ASSERT_EQ(pc.ShellRuns().size(), 1u);
   EXPECT_EQ(pc.ShellRuns()[0].program, "C:\\4DOS.COM");
   EXPECT_EQ(pc.ShellRuns()[0].environment, (std::vector<std::string>{"PROMPT=Type EXIT$_$p$g"}));
+  EXPECT_EQ(pc.ShellRuns()[0].notice, "Type EXIT");
   EXPECT_EQ(pc.Now(), 60'150u);
   EXPECT_EQ(mode, kVideoModeMonochrome);
   EXPECT_FALSE(ega);

@@ -42,6 +42,9 @@ class LineBackend {
   // Lowering DTR on a socket line ends the connection; on a serial line it
   // lowers the DTR signal.
   virtual void SetDtr(bool raised) = 0;
+  // A telephone line is behind it (a modem), which can carry the call on in
+  // voice; a network connection has none.
+  virtual bool HasTelephone() const { return false; }
   // Hands the line back: the BBS owns it (nothing is closed that we did not
   // open ourselves).
   virtual void Release() = 0;

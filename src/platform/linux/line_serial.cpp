@@ -53,6 +53,8 @@ class SerialLine : public LineBackend {
     ioctl(fd_, raised ? TIOCMBIS : TIOCMBIC, &dtr);
   }
 
+  bool HasTelephone() const override { return true; }
+
   void Release() override {
     io_.MarkLost();
     Close();

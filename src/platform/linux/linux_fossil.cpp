@@ -92,4 +92,6 @@ void LinuxPlatform::FossilPurgeInput(uint16_t) {
   input_.clear();
 }
 
+bool LinuxPlatform::LineHasTelephone() { return line_ && line_->HasTelephone(); }
+
 }  // namespace gabby

@@ -58,8 +58,9 @@ class LinuxPlatform : public Platform {
   void ToneOff() override;
 
   // command_processor.cpp: a shell or program on the sysop's terminal.
-  int RunCommandProcessor(const std::string& program,
-                          const std::vector<std::string>& environment) override;
+  CommandProcessorResult RunCommandProcessor(const std::string& program,
+                                             const std::vector<std::string>& environment,
+                                             std::string_view notice) override;
 
   // linux_fossil.cpp: the FOSSIL calls on the caller's line (line_).
   uint16_t FossilInit(uint16_t port) override;
@@ -73,6 +74,7 @@ class LinuxPlatform : public Platform {
   void FossilDeinit(uint16_t port) override;
   void FossilFlushOutput(uint16_t port) override;
   void FossilPurgeInput(uint16_t port) override;
+  bool LineHasTelephone() override;
 
  private:
   // linux_platform.cpp.

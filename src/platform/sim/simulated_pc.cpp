@@ -420,12 +420,15 @@ std::vector<std::string> SimulatedPc::Environment() {
   return entries;
 }
 
-int SimulatedPc::RunCommandProcessor(const std::string& program,
-                                     const std::vector<std::string>& environment) {
-  shellRuns_.push_back({now_, program, environment});
+CommandProcessorResult SimulatedPc::RunCommandProcessor(const std::string& program,
+                                                        const std::vector<std::string>& environment,
+                                                        std::string_view notice) {
+  shellRuns_.push_back({now_, program, environment, std::string(notice)});
   Progress();
+  if (shellFailure_) return {false, -1, *shellFailure_};
+  console.Write(shellOutput_);
   AdvanceTo(now_ + shellMs_, "the command processor ran");
-  return shellStatus_;
+  return {true, shellStatus_, ""};
 }
 
 void SimulatedPc::EndProcess(int code) { throw SimExit{code}; }

@@ -72,6 +72,7 @@ struct ShellRun {
   uint64_t ms;
   std::string program;
   std::vector<std::string> environment;
+  std::string notice;
 };
 
 class SimulatedPc : public Platform {
@@ -110,6 +111,11 @@ class SimulatedPc : public Platform {
   void CallerTerminal(int columns, int rows);
   // The command processor's exit status (default 0) and how long it runs.
   void ShellResult(int status, uint32_t takesMs = 0);
+  // The command processor cannot be started: each run fails with the reason.
+  void ShellCannotStart(std::string_view reason) { shellFailure_ = std::string(reason); }
+  // What the command processor writes on the console while it runs, at the
+  // cursor in the console's colours, as a real one does.
+  void ShellWrites(std::string_view text) { shellOutput_ = std::string(text); }
   // Virtual time after which a run counts as stalled (default 4 hours).
   void TimeLimitMs(uint64_t ms) { timeLimitMs_ = ms; }
   // Freezes the program when virtual time reaches atMs: Run returns
@@ -162,6 +168,8 @@ class SimulatedPc : public Platform {
   void SetCarrier(bool present) { carrier_ = present; }
   void Carrier(uint64_t atMs, bool present);
   void HangUpOnDtrLow(bool hangsUp) { hangUpOnDtrLow_ = hangsUp; }
+  // The line is a network connection with no telephone behind it.
+  void NoTelephone() { telephone_ = false; }
   // The machine asks the program to end at atMs, as a SIGTERM does on
   // Linux: from then on EndRequested is true, carrier drops and ReadKey
   // answers Enter once no key is due.
@@ -237,8 +245,9 @@ class SimulatedPc : public Platform {
   std::vector<std::string> Environment() override;
   std::vector<std::string> Arguments() override { return arguments_; }
   DosFiles& Files() override { return files_; }
-  int RunCommandProcessor(const std::string& program,
-                          const std::vector<std::string>& environment) override;
+  CommandProcessorResult RunCommandProcessor(const std::string& program,
+                                             const std::vector<std::string>& environment,
+                                             std::string_view notice) override;
   // Unwinds to Run, which returns the code.
   void EndProcess(int code) override;
 
@@ -252,6 +261,7 @@ class SimulatedPc : public Platform {
   void FossilDeinit(uint16_t port) override;
   void FossilFlushOutput(uint16_t port) override;
   void FossilPurgeInput(uint16_t port) override;
+  bool LineHasTelephone() override { return telephone_; }
 
   void SeedRandomFromTime() override { ++randomSeeds_; }
   uint32_t Random(uint32_t n) override;
@@ -308,6 +318,8 @@ class SimulatedPc : public Platform {
   uint32_t randomSeeds_ = 0;
   int shellStatus_ = 0;
   uint32_t shellMs_ = 0;
+  std::optional<std::string> shellFailure_;
+  std::string shellOutput_;
   uint64_t timeLimitMs_ = kDefaultTimeLimitMs;
   std::optional<uint64_t> stopAtMs_;
   uint64_t busyLoopLimit_ = 5'000'000;
@@ -322,6 +334,7 @@ class SimulatedPc : public Platform {
   bool carrier_ = true;
   bool dtr_ = true;
   bool hangUpOnDtrLow_ = true;
+  bool telephone_ = true;
 
   std::vector<SentByte> sent_;
   std::unique_ptr<CallerScreen> callerScreen_;
