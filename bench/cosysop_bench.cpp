@@ -91,7 +91,7 @@ CoSysopRun RunCoSysop(const DemoSystem& demo) {
                                    "GABBY_CONSOLE=" + console, "TERM=xterm-256color"});
   const int caller = ConnectLoopback(port);
   bool kicked = false;
-  bool typing = false;
+  bool typing = false;  // between the script's first letter and the banner
   auto lastLetter = Clock::now();
   int status = 0;
   rusage usage{};
@@ -108,7 +108,8 @@ CoSysopRun RunCoSysop(const DemoSystem& demo) {
       if (p[1].revents & POLLIN) {
         const ssize_t n = read(caller, buf, sizeof buf);
         for (ssize_t i = 0; i < n; ++i) {
-          if (buf[i] == 'T') typing = true;  // the script's first letter
+          if (buf[i] == 'T') typing = true;   // the script's first letter
+          if (buf[i] == '*') typing = false;  // the closing banner
           if (!typing || buf[i] < 'a' || buf[i] > 'z') continue;
           const auto now = Clock::now();
           if (run.letters > 0) {
