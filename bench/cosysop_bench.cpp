@@ -18,8 +18,10 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "live/live_support.h"
 
+using namespace gabby::bench;
 using namespace gabby::live;
 using Clock = std::chrono::steady_clock;
 
@@ -38,27 +40,6 @@ std::string BenchScript() {
   return script;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-double CpuSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct CoSysopRun {
   double cpuSeconds = 0;
   double wallSeconds = 0;
@@ -66,18 +47,6 @@ struct CoSysopRun {
   std::size_t letters = 0;
   std::vector<double> gapsMs;  // between the letters the caller received
 };
-
-int OpenConsolePty(std::string& name) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master);
-  unlockpt(master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ioctl(master, TIOCSWINSZ, &size);
-  name = ptsname(master);
-  return master;
-}
 
 CoSysopRun RunCoSysop(const DemoSystem& demo) {
   CoSysopRun run;
@@ -129,21 +98,6 @@ CoSysopRun RunCoSysop(const DemoSystem& demo) {
   if (caller >= 0) close(caller);
   close(master);
   return run;
-}
-
-double SleepingCpu(double seconds) {
-  const pid_t pid = Spawn({"/bin/sleep", std::to_string(seconds)}, {});
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  return CpuSeconds(usage);
-}
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(at, values.size() - 1)];
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 // Sending 1 MB to the caller through a line back-end against writing the same
 // bytes to the socket directly, in the same run (goal: within 2x). A reader
 // thread drains the other end of a socket pair.
+#include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>

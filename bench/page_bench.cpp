@@ -18,8 +18,10 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "live/live_support.h"
 
+using namespace gabby::bench;
 using namespace gabby::live;
 using Clock = std::chrono::steady_clock;
 
@@ -30,27 +32,6 @@ constexpr int kRuns = 2;
 // steps come 110 ms apart.
 constexpr auto kBurstGap = std::chrono::milliseconds(40);
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-double CpuSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 struct PageRun {
   double cpuSeconds = 0;
   double wallSeconds = 0;
@@ -60,14 +41,8 @@ struct PageRun {
 
 PageRun RunPage(const DemoSystem& demo) {
   PageRun run;
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master);
-  unlockpt(master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ioctl(master, TIOCSWINSZ, &size);
-  const std::string console = ptsname(master);
+  std::string console;
+  const int master = OpenConsolePty(console);
 
   const auto start = Clock::now();
   const pid_t pid = Spawn({GABBY_BINARY, "-u", "-t"},
@@ -99,21 +74,6 @@ PageRun RunPage(const DemoSystem& demo) {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   close(master);
   return run;
-}
-
-double SleepingCpu(double seconds) {
-  const pid_t pid = Spawn({"/bin/sleep", std::to_string(seconds)}, {});
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  return CpuSeconds(usage);
-}
-
-std::size_t Percentile(std::vector<std::size_t> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(at, values.size() - 1)];
 }
 
 }  // namespace

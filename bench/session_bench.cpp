@@ -12,35 +12,20 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "live/live_support.h"
 
 using namespace gabby::live;
+using gabby::bench::Spawn;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (const std::string& e : env) putenv(strdup(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return pid;
-}
 
 // utime + stime of a process, in seconds.
 double CpuSeconds(pid_t pid) {
@@ -137,10 +122,10 @@ double ReferenceEchoMicros(int rounds) {
 int main() {
   DemoSystem demo;
   const int port = FreePort();
-  const pid_t gabby =
-      Spawn({GABBY_BINARY, "-s"},
-            {"GABBY_DRIVE_C=" + demo.Dir(), "GABBY=C:\\GABBY",
-             "GABBY_LINE=listen:" + std::to_string(port), "GABBY_CONSOLE=none"});
+  const pid_t gabby = Spawn({GABBY_BINARY, "-s"},
+                            {"GABBY_DRIVE_C=" + demo.Dir(), "GABBY=C:\\GABBY",
+                             "GABBY_LINE=listen:" + std::to_string(port), "GABBY_CONSOLE=none"},
+                            false);
   const int caller = ConnectLoopback(port);
   std::string seen;
   if (caller < 0 || !ReadUntil(caller, "SysOp: ", seen)) {
@@ -151,7 +136,7 @@ int main() {
   // Let the start-up settle before measuring.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const pid_t sleeper = Spawn({"/bin/sleep", "30"}, {});
+  const pid_t sleeper = Spawn({"/bin/sleep", "30"}, {}, false);
   const double gabbyStart = CpuSeconds(gabby);
   const double sleeperStart = CpuSeconds(sleeper);
   std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -170,10 +155,12 @@ int main() {
   kill(sleeper, SIGKILL);
   waitpid(sleeper, nullptr, 0);
 
-  std::printf("idle chat CPU over 10 s:   GABBY %.2f%% of a core, sleeping process %.2f%% (goal < 1%%)\n",
-              gabbyIdle, sleeperIdle);
-  std::printf("keystroke echo (median):  GABBY %.0f us, minimal echo server %.0f us: %.2fx (goal <= 2x)\n",
-              gabbyEcho, referenceEcho, gabbyEcho / referenceEcho);
+  std::printf(
+      "idle chat CPU over 10 s:   GABBY %.2f%% of a core, sleeping process %.2f%% (goal < 1%%)\n",
+      gabbyIdle, sleeperIdle);
+  std::printf(
+      "keystroke echo (median):  GABBY %.0f us, minimal echo server %.0f us: %.2fx (goal <= 2x)\n",
+      gabbyEcho, referenceEcho, gabbyEcho / referenceEcho);
   std::printf("resident memory:          GABBY %ld kB, sleeping process %ld kB (goal < 8192 kB)\n",
               gabbyRss, sleeperRss);
   std::printf("session exit status after the caller hung up: %d\n",

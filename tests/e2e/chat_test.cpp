@@ -48,20 +48,6 @@ class ChatTest : public BbsTest {
     pc.StopAt(atMs);
     ASSERT_EQ(RunGabby({"-S"}), sim::SimulatedPc::kStopped);
   }
-
-  // The caller's screen row that holds the text, 0 when none does.
-  int CallerRowOf(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (pc.CallerSees().Row(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-  }
-  int SysopRowOf(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (pc.SysopRow(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-  }
 };
 
 TEST_F(ChatTest, BothSidesShowOnBothScreensInTheirColours) {

@@ -58,18 +58,6 @@ class CoSysopTest : public BbsTest {
     const std::size_t at = text.find(kHeader);
     return at == std::string::npos ? text : text.substr(at + std::string(kHeader).size());
   }
-  int CallerRowOf(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (pc.CallerSees().Row(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-  }
-  int SysopRowOf(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (pc.SysopRow(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-  }
   // When each byte of text went to the caller, at its first occurrence
   // once the co-sysop started.
   std::vector<uint64_t> SentTimesOf(std::string_view text) const {

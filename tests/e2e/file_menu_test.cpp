@@ -29,12 +29,6 @@ class FileMenuTest : public BbsTest {
     pc.StopAt(atMs);
     return RunGabby({"-S"});
   }
-  int SysopRowOf(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (pc.SysopRow(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-  }
 };
 
 // ----- the bar ----------------------------------------------------------------------

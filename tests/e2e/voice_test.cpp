@@ -29,12 +29,6 @@ class VoiceTest : public BbsTest {
     InstallBbs(ctl);
     pc.ExtendedKey(1000, ScanAlt('T'));
   }
-  int SysopRowOf(std::string_view text) const {
-    for (int row = 1; row <= 25; ++row) {
-      if (pc.SysopRow(row).find(text) != std::string::npos) return row;
-    }
-    return 0;
-  }
   // Times the text went to the caller.
   int SentCount(std::string_view text) const {
     const std::string sent = pc.SentText();

@@ -92,6 +92,21 @@ class BbsTest : public ::testing::Test {
 
   std::string Log() const { return pc.ReadFile(kLogPath); }
 
+  // The first row of the caller's screen, or of the console, that holds the
+  // text; 0 when none does.
+  int CallerRowOf(std::string_view text) const {
+    for (int row = 1; row <= pc.CallerSees().Rows(); ++row) {
+      if (pc.CallerSees().Row(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+  }
+  int SysopRowOf(std::string_view text) const {
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      if (pc.SysopRow(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+  }
+
   sim::SimulatedPc pc;
 };
 
