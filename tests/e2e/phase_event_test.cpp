@@ -47,6 +47,8 @@ struct Phase {
   uint64_t graceMs = 1000;
   // A lost carrier is no event where the carrier is already gone.
   bool carrierMatters = true;
+  // What the caller never gets: the phase stopped short of it.
+  const char* neverSent = nullptr;
 };
 
 uint64_t ChatStart(sim::SimulatedPc&) { return 0; }
@@ -135,7 +137,8 @@ uint64_t FileSend(sim::SimulatedPc& pc) {
   pc.WriteFile("C:\\FILES\\BIG.TXT", lines);
   pc.ExtendedKey(1000, keys::kScanAltF);
   pc.ExtendedKey(1100, keys::kScanAltD);
-  return pc.Type(1200, "C:\\FILES\\BIG.TXT\r", 10);
+  // The event comes with the Enter: the send starts, and stops after a line.
+  return pc.Type(1200, "C:\\FILES\\BIG.TXT\r", 10) - 10;
 }
 
 uint64_t VoiceWait(sim::SimulatedPc& pc) {
@@ -163,7 +166,7 @@ const Phase kPhases[] = {
     {"StoryBox", StoryBox},
     {"StoryBoxHaltQuestion", StoryBoxHaltQuestion},
     {"Shell", Shell, {"-S"}, kExitNormal, kFinishedLine, kShellMs + 1000},
-    {"FileSend", FileSend},
+    {"FileSend", FileSend, {"-S"}, kExitNormal, kFinishedLine, 1000, true, "line 19999"},
     {"VoiceWait", VoiceWait, {"-S"}, kExitNormal, kFinishedLine, 1000, false},
 };
 
@@ -222,6 +225,7 @@ TEST_P(PhaseEventTest, EndsTheSessionOrderly) {
     EXPECT_EQ(log.substr(log.size() - closing.size()), closing) << log;
     EXPECT_EQ(log.find("\r\n", closed + 2), log.size() - 2) << "the closing line is the last";
   }
+  if (phase.neverSent != nullptr) EXPECT_EQ(pc.SentText().find(phase.neverSent), std::string::npos);
   // The line goes back to the BBS: the driver's last call is its deinit.
   ASSERT_FALSE(pc.FossilCalls().empty());
   EXPECT_EQ(pc.FossilCalls().back().function, 0x05);
