@@ -3,6 +3,7 @@
 #include "session/startup.h"
 
 int main(int argc, char** argv) {
+  gabby::MakeStandardStreamsValid();
   static gabby::LinuxPlatform platform(argc, argv);
   gabby::SetPlatform(&platform);
   gabby::StartUp();

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -45,7 +46,7 @@ void OpenChatLog() {
   session.chat.logFile = kNoFile;
   ShowError(5);
   Plat().console.Write("Can't open GABBY.LOG! ***\r\n\r\n");
-  Plat().ReadConsoleLine(0);
+  ReadSysopLine(0);
   session.config.logEnabled = false;
 }
 

@@ -14,6 +14,7 @@
 #include "screen/text_module.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -82,7 +83,8 @@ void AskQuestion(ScriptRun& run) {
 // The count is an unsigned 16-bit number: "-1" waits 65535 ms; a text that
 // is no number waits nothing.
 void Delay(const ScriptRun& run) {
-  DelayMs(static_cast<uint16_t>(TextToNumber(run.workText.view())));
+  const auto ms = static_cast<uint16_t>(TextToNumber(run.workText.view()));
+  if (!PauseUnlessSessionEnds(ms)) EndSession();
 }
 
 // Only an ANSI caller's screen can change colour; the console keeps the

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -33,10 +34,17 @@ int64_t ClockSeconds() {
   return SecondsSince1970(session.flow.clockNow);
 }
 
-// Until the whole-second clock moves on, unless input comes first.
+// Until the whole-second clock moves on, unless input comes first: the
+// caller's, or the sysop's key that ends the answer (in test mode the key
+// is not looked at, so it must not end the wait either).
 void WaitForNextSecond() {
   const uint32_t hundredths = Plat().Time().hundredths;
-  Plat().WaitForInput(hundredths >= 100 ? 10 : 1000 - hundredths * 10);
+  const uint32_t ms = hundredths >= 100 ? 10 : 1000 - hundredths * 10;
+  if (session.commandLine.testMode) {
+    Plat().WaitForCallerByte(ms);
+  } else {
+    Plat().WaitForInput(ms);
+  }
 }
 
 void PauseInCircle() {
@@ -52,6 +60,7 @@ void ReadCallerAnswer(ScriptRun& run) {
   PurgeRemoteInput();
   int64_t last = ClockSeconds();
   for (;;) {
+    if (SessionMustEnd()) EndSession();
     // The caller's characters show and are logged like any chat input.
     const bool typed = PollCallerSide();
     if (typed && session.chat.remoteKey == "\r") {

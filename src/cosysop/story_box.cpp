@@ -114,7 +114,8 @@ bool AskCallerYesNo(int defaultMark) {
     // Nobody can answer: in test mode the line never brings a character.
     if (session.commandLine.testMode) return byDefault;
     if (!CarrierPresent() || Plat().EndRequested()) EndSession();
-    Plat().WaitForInput(kAnswerWaitMs);
+    // A key the sysop presses is left for later: it does not end this wait.
+    Plat().WaitForCallerByte(kAnswerWaitMs);
   }
 }
 

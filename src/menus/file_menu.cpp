@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -67,14 +68,14 @@ void ShowShellFailure(const std::string& why) {
 
 // ----- the file send ------------------------------------------------------------
 
-// Asks on row 1 until a name is typed; an end request is the only other way
-// out, with an empty name.
+// Asks on row 1 until a name is typed; the end of the session is the only
+// other way out, with an empty name.
 std::string AskFileName() {
   std::string name;
-  while (name.empty() && !Plat().EndRequested()) {
+  while (name.empty() && !SessionMustEnd()) {
     Console().GotoXY(kNameColumn, 1);
     Console().TextColour(kWhite);
-    name = Plat().ReadConsoleLine(Line::kMax);
+    name = ReadSysopLine(Line::kMax);
   }
   return name;
 }
@@ -92,7 +93,7 @@ void ShowCannotFind(const std::string& name) {
   WriteLocal(kYellow, " ***");
   // An extended key comes in two parts; its scan code must not reach the
   // chat as a typed character.
-  if (Plat().ReadKey() == keys::kExtended) Plat().ReadKey();
+  if (ReadSysopKey() == keys::kExtended) ReadSysopKey();
 }
 
 // One line of the file to both sides; a tab goes to the caller as it is and

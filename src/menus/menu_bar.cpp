@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -126,11 +127,11 @@ bool AskYesNoLocal(int defaultMark) {
   question += ")\a";
   Console().Write(question);
   for (;;) {
-    uint8_t key = Plat().ReadKey();
+    uint8_t key = ReadSysopKey();
     if (key == keys::kExtended) {
       // An extended key is no answer; its scan code must not pass for a
       // letter (Shift-F6 arrives as the code of "Y").
-      Plat().ReadKey();
+      ReadSysopKey();
       continue;
     }
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -41,15 +42,11 @@ void SayVoiceNeedsAModem() {
 
 // Until the carrier is back or a key waits at the console (left for the
 // chat), however long that takes. Bytes the modem sends meanwhile (its echo,
-// its result codes) stay for the chat, so the wait cannot be one that ends
-// on caller input: it pauses instead.
+// its result codes) stay for the chat, so the wait is one that ends on a
+// key only; the carrier is looked at after each.
 void WaitForCarrierOrKey() {
   while (!CarrierPresent() && !Plat().KeyAvailable() && !Plat().EndRequested()) {
-    if (Plat().FossilPeek(lineSettings.fossilPort) >= 0) {
-      Plat().PauseMs(kIdleWaitMs);
-    } else {
-      Plat().WaitForInput(kIdleWaitMs);
-    }
+    if (!Plat().WaitForKey(kIdleWaitMs)) Plat().PauseMs(kIdleWaitMs);
   }
 }
 
@@ -105,7 +102,8 @@ void JumpToVoice() {
   WriteBothLine(", please pick up your PHONE and wait ...");
   WriteBothLine("Within 5 seconds we will jump to VOICE ...");
   WriteBothLine("");
-  Plat().PauseMs(kPickUpPhoneMs);
+  // A caller who hangs up meanwhile, or an end request, ends the session.
+  if (!PauseUnlessSessionEnds(kPickUpPhoneMs)) return;
   SendRemoteLine("To RETURN to DATA, type ATA <enter> ...");
   Console().WriteLine(sysop + ", remind " + caller + " to type ATA first, when returning to DATA,");
   Console().WriteLine("BEFORE you type Alt_R to reconnect.");

@@ -29,13 +29,14 @@ uint16_t Platform::TickCount() {
   return static_cast<uint16_t>(MonotonicMs() * 1000 / 54925);
 }
 
-std::string Platform::ReadConsoleLine(std::size_t maxLength) {
+std::string Platform::ReadConsoleLine(std::size_t maxLength, uint8_t (*readKey)()) {
+  auto next = [&] { return readKey ? readKey() : ReadKey(); };
   std::string text;
   for (;;) {
-    uint8_t key = ReadKey();
+    uint8_t key = next();
     if (key == keys::kEnter) break;
     if (key == keys::kExtended) {
-      ReadKey();  // the scan code; no editing keys beyond backspace
+      next();  // the scan code; no editing keys beyond backspace
     } else if (key == keys::kBackspace) {
       if (!text.empty()) {
         text.pop_back();

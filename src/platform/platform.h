@@ -75,7 +75,9 @@ class Platform {
   virtual void FlushTypeAhead() = 0;
   // Line input at the cursor with echo and backspace editing, ended by Enter
   // (which moves to the next line). At most maxLength characters are taken.
-  std::string ReadConsoleLine(std::size_t maxLength);
+  // The keys come from readKey when one is given (a reader that knows when
+  // nobody is left to answer), else from ReadKey.
+  std::string ReadConsoleLine(std::size_t maxLength, uint8_t (*readKey)() = nullptr);
 
   // --- video --------------------------------------------------------------
   virtual uint8_t VideoMode() = 0;
@@ -145,10 +147,23 @@ class Platform {
   // --- idle -------------------------------------------------------------------
   // Blocks until a key or a caller byte is waiting, or timeoutMs passes.
   virtual void WaitForInput(uint32_t timeoutMs) = 0;
+  // The waits of a question put to one side only: each blocks until that
+  // side's input waits, the machine asks the program to end, the caller's
+  // line drops or timeoutMs passes. Input of the other side that comes
+  // meanwhile is kept for later and does not end the wait, so a question
+  // that leaves it unread sleeps instead of spinning. WaitForKey answers
+  // false, at once, when no key can come at all (there is no console, or it
+  // went away): nobody is there to answer.
+  virtual bool WaitForKey(uint32_t timeoutMs) {
+    WaitForInput(timeoutMs);
+    return true;
+  }
+  virtual void WaitForCallerByte(uint32_t timeoutMs) { WaitForInput(timeoutMs); }
   // True once the machine asked the program to end (on Linux: SIGTERM,
-  // SIGINT or SIGHUP). The line then counts as gone and ReadKey answers
-  // Enter, so no wait outlasts the request; the session's loops ask here
-  // where carrier does not end them (test mode, voice).
+  // SIGINT or SIGHUP, or the sysop's terminal went away). The line then
+  // counts as gone and ReadKey answers Enter, so no wait outlasts the
+  // request; the session's loops ask here where carrier does not end them
+  // (test mode, voice).
   virtual bool EndRequested() { return false; }
 };
 

@@ -46,7 +46,9 @@ void EndSession() {
   Plat().console.ClearWindow();
   WriteBothLine("");
   const std::string stamp = ShowChatBanner("Ends ");
-  if (session.config.logEnabled) {
+  // The StoryBox holds logging off while the log stays open: a session that
+  // ends in the story still closes the log with its frame.
+  if (session.config.logEnabled || session.chat.logFile != kNoFile) {
     WriteLogText(session.chat.logLine.view());
     WriteLogText("\r\n\r\n*** Log closed: " + stamp +
                  " *** with: " + session.caller.callerName.str() + "\r\n");

@@ -4,6 +4,7 @@
 // and the speaker have files of their own.
 #include "platform/linux/linux_platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,18 @@ bool SameTerminal(int fd, const char* path) {
 }
 
 }  // namespace
+
+void MakeStandardStreamsValid() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free number: this one, the others being open.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
@@ -71,6 +84,13 @@ void LinuxPlatform::TakeSignals() {
   }
 }
 
+void LinuxPlatform::LoseConsole() {
+  hasConsole_ = false;
+  exitNote_ = "GABBY: the sysop's terminal went away";
+  endRequested_ = true;
+  carrierLost_ = true;
+}
+
 bool LinuxPlatform::EndRequested() {
   TakeSignals();
   return endRequested_;
@@ -78,11 +98,13 @@ bool LinuxPlatform::EndRequested() {
 
 void LinuxPlatform::TakeKeys() {
   TakeSignals();
+  RedrawIfDue();
   if (hasConsole_) terminal_.ReadKeys(keys_);
 }
 
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
+  RedrawIfDue();
   if (line_) line_->ReadAvailable(input_);
 }
 
@@ -110,7 +132,7 @@ uint8_t LinuxPlatform::ReadKey() {
     if (!keys_.empty()) break;
     if (!hasConsole_ || endRequested_) return keys::kEnter;
     BeforeBlocking();
-    BlockForInput(kSignalCheckMs);
+    BlockForInput(kSignalCheckMs, Wake::kKey);
   }
   const uint8_t key = keys_.front();
   keys_.pop_front();

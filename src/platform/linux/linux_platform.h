@@ -4,6 +4,8 @@
 //
 // Nothing here busy-waits: every wait blocks in poll() on the console and the
 // line, and the console is drawn and the line's output flushed before it.
+// While input keeps the program from waiting, the console is still drawn
+// every kRedrawMs.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,11 @@
 #include "platform/platform.h"
 
 namespace gabby {
+
+// Opens /dev/null on each of descriptors 0-2 that is closed, so that nothing
+// the program opens later (the signals' wake-up pipe, the line, a file) gets
+// a standard stream's number and is read or written as one. Called first.
+void MakeStandardStreamsValid();
 
 class LinuxPlatform : public Platform {
  public:
@@ -52,6 +59,8 @@ class LinuxPlatform : public Platform {
   void PauseMs(uint32_t ms) override;
   uint64_t MonotonicMs() override;
   void WaitForInput(uint32_t timeoutMs) override;
+  bool WaitForKey(uint32_t timeoutMs) override;
+  void WaitForCallerByte(uint32_t timeoutMs) override;
 
   // speaker.cpp: the tone on a Linux virtual console, a bell elsewhere.
   void ToneOn(uint16_t hertz) override;
@@ -85,6 +94,11 @@ class LinuxPlatform : public Platform {
   void TakeCallerBytes();
   void Pump();
   void TakeSignals();
+  // The sysop's terminal went away: nobody is left to read the screen or
+  // press a key, so the session ends the orderly way, as on SIGTERM.
+  void LoseConsole();
+  // Looks, without waiting, whether the console's terminal is still there.
+  void CheckConsole();
   // Prints what the console showed last, and the exit note, on fd.
   void PrintFinalScreen(int fd);
 
@@ -92,12 +106,24 @@ class LinuxPlatform : public Platform {
   // Brings the terminal up to date and pushes the caller's output out:
   // done before anything that blocks.
   void BeforeBlocking();
-  // Blocks until a key or caller byte arrives or timeoutMs passes (-1: no
-  // limit); wakes for signals too.
-  void BlockForInput(int timeoutMs);
+  // Draws the console (and rings its bells) when kRedrawMs have passed since
+  // it was last drawn: a flood of input never freezes the sysop's screen.
+  void RedrawIfDue();
+  void DrawConsole();
+  // What ends a BlockForInput: input of either side, or of one only (the
+  // other side's input is then taken into its queue and waited past).
+  enum class Wake { kAnyInput, kKey, kCallerByte };
+  // Blocks until input that wakes it arrives or timeoutMs passes (-1: no
+  // limit); wakes for signals, a lost console and a line that drops too.
+  void BlockForInput(int timeoutMs, Wake wake = Wake::kAnyInput);
+  // One poll() of BlockForInput; false when the wait is over. watchLine
+  // goes false when the line's input can no longer be taken.
+  bool PollOnce(int timeoutMs, Wake wake, bool& watchLine);
 
   // A wait that found nothing looks at the signals again after this long.
   static constexpr int kSignalCheckMs = 250;
+  // The sysop's screen is at most this old while input keeps coming.
+  static constexpr uint64_t kRedrawMs = 50;
   // The longest the line may take to send what was queued before a pause.
   static constexpr unsigned kFlushBeforeWaitMs = 10000;
 
@@ -107,6 +133,7 @@ class LinuxPlatform : public Platform {
 
   TerminalConsole terminal_;
   bool hasConsole_ = false;
+  uint64_t lastDrawMs_ = 0;
   uint32_t bellsShown_ = 0;
   std::deque<uint8_t> keys_;
 

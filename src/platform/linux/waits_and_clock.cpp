@@ -1,6 +1,7 @@
 // Waiting and the clock. Nothing busy-waits: a wait draws the console and
 // flushes the line's output first, then blocks in poll() on the console, the
-// line and the signals' wake-up descriptor.
+// line and the signals' wake-up descriptor. A wait for one side's input
+// takes the other side's into its queue and sleeps on.
 #include "platform/linux/linux_platform.h"
 
 #include <poll.h>
@@ -26,7 +27,12 @@ std::tm LocalNow(std::time_t t) {
 
 void LinuxPlatform::BeforeBlocking() {
   if (line_) line_->Flush(kFlushBeforeWaitMs);
+  DrawConsole();
+}
+
+void LinuxPlatform::DrawConsole() {
   if (!hasConsole_) return;
+  lastDrawMs_ = MonotonicMs();
   if (console.BellCount() != bellsShown_) {
     bellsShown_ = console.BellCount();
     terminal_.Bell();
@@ -34,14 +40,76 @@ void LinuxPlatform::BeforeBlocking() {
   terminal_.Draw(console);
 }
 
-void LinuxPlatform::BlockForInput(int timeoutMs) {
+void LinuxPlatform::RedrawIfDue() {
+  if (!hasConsole_ || MonotonicMs() - lastDrawMs_ < kRedrawMs) return;
+  CheckConsole();
+  DrawConsole();
+}
+
+namespace {
+
+constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+void LinuxPlatform::CheckConsole() {
+  if (!hasConsole_) return;
+  pollfd fd{terminal_.InputFd(), POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & kGone) != 0) LoseConsole();
+}
+
+bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
   pollfd fds[3];
   nfds_t n = 0;
-  if (hasConsole_) fds[n++] = {terminal_.InputFd(), POLLIN, 0};
-  if (line_ && line_->InputFd() >= 0 && !carrierLost_) fds[n++] = {line_->InputFd(), POLLIN, 0};
-  const int wake = SignalWakeFd();
-  if (wake >= 0) fds[n++] = {wake, POLLIN, 0};
-  poll(fds, n, timeoutMs);
+  int consoleAt = -1, lineAt = -1;
+  if (hasConsole_) {
+    consoleAt = static_cast<int>(n);
+    fds[n++] = {terminal_.InputFd(), POLLIN, 0};
+  }
+  // A line that dropped stays readable (end of file): it is not waited on.
+  if (watchLine && line_ && line_->InputFd() >= 0 && !carrierLost_ && line_->Carrier()) {
+    lineAt = static_cast<int>(n);
+    fds[n++] = {line_->InputFd(), POLLIN, 0};
+  }
+  const int wakeFd = SignalWakeFd();
+  if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
+  if (poll(fds, n, timeoutMs) <= 0) return false;  // the time is up, or a signal came
+
+  const short consoleEvents = consoleAt >= 0 ? fds[consoleAt].revents : 0;
+  const short lineEvents = lineAt >= 0 ? fds[lineAt].revents : 0;
+  if ((consoleEvents & kGone) != 0) {
+    LoseConsole();
+    return false;
+  }
+  if (wakeFd >= 0 && fds[n - 1].revents != 0) return false;
+  if (consoleEvents != 0 && wake != Wake::kCallerByte) return false;
+  if (lineEvents != 0 && wake != Wake::kKey) return false;
+  // Only the other side's input came: it is taken into its queue, so that
+  // it no longer wakes the poll, and waited past.
+  if (consoleEvents != 0) TakeKeys();
+  if (lineEvents != 0) {
+    const std::size_t queued = input_.size();
+    TakeCallerBytes();
+    if (!line_ || !line_->Carrier()) return false;  // the caller hung up
+    // A queue that takes nothing more leaves the line readable: stop
+    // looking at it for the rest of this wait.
+    if (input_.size() == queued) watchLine = false;
+  }
+  return true;
+}
+
+void LinuxPlatform::BlockForInput(int timeoutMs, Wake wake) {
+  const uint64_t start = MonotonicMs();
+  bool watchLine = true;
+  for (;;) {
+    int left = -1;
+    if (timeoutMs >= 0) {
+      const uint64_t passed = MonotonicMs() - start;
+      if (passed >= static_cast<uint64_t>(timeoutMs)) return;
+      left = timeoutMs - static_cast<int>(passed);
+    }
+    if (!PollOnce(left, wake, watchLine)) return;
+  }
 }
 
 void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
@@ -50,6 +118,24 @@ void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
   BeforeBlocking();
   BlockForInput(static_cast<int>(timeoutMs));
   Pump();
+}
+
+bool LinuxPlatform::WaitForKey(uint32_t timeoutMs) {
+  TakeKeys();
+  if (!hasConsole_) return false;
+  if (!keys_.empty() || endRequested_) return true;
+  BeforeBlocking();
+  BlockForInput(static_cast<int>(timeoutMs), Wake::kKey);
+  TakeKeys();
+  return hasConsole_;
+}
+
+void LinuxPlatform::WaitForCallerByte(uint32_t timeoutMs) {
+  TakeCallerBytes();
+  if (!input_.empty() || endRequested_) return;
+  BeforeBlocking();
+  BlockForInput(static_cast<int>(timeoutMs), Wake::kCallerByte);
+  TakeCallerBytes();
 }
 
 // ----- time -------------------------------------------------------------------------------

@@ -180,26 +180,37 @@ void SimulatedPc::Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t 
   queue.insert(after, {atMs, byte});
 }
 
+void SimulatedPc::ScheduleKey(uint64_t atMs, uint8_t byte) {
+  if (consoleLostMs_ && atMs >= *consoleLostMs_) return;
+  Schedule(keys_, atMs, byte);
+}
+
 void SimulatedPc::Key(uint64_t atMs, std::string_view keys) {
-  for (char c : keys) Schedule(keys_, atMs, static_cast<uint8_t>(c));
+  for (char c : keys) ScheduleKey(atMs, static_cast<uint8_t>(c));
 }
 
 void SimulatedPc::ExtendedKey(uint64_t atMs, uint8_t scanCode) {
-  Schedule(keys_, atMs, 0);
-  Schedule(keys_, atMs, scanCode);
+  ScheduleKey(atMs, 0);
+  ScheduleKey(atMs, scanCode);
 }
 
 uint64_t SimulatedPc::Type(uint64_t atMs, std::string_view keys, uint32_t msPerKey) {
   for (char c : keys) {
-    Schedule(keys_, atMs, static_cast<uint8_t>(c));
+    ScheduleKey(atMs, static_cast<uint8_t>(c));
     atMs += msPerKey;
   }
   return atMs;
 }
 
 void SimulatedPc::RequestEnd(uint64_t atMs) {
-  endRequestMs_ = atMs;
+  if (!endRequestMs_ || atMs < *endRequestMs_) endRequestMs_ = atMs;
   Carrier(atMs, false);
+}
+
+void SimulatedPc::LoseConsole(uint64_t atMs) {
+  consoleLostMs_ = atMs;
+  std::erase_if(keys_, [atMs](const TimedByte& key) { return key.ms >= atMs; });
+  RequestEnd(atMs);
 }
 
 void SimulatedPc::Carrier(uint64_t atMs, bool present) {
@@ -260,13 +271,14 @@ void SimulatedPc::Stall(std::string_view what) {
   throw SimStalled{reason};
 }
 
-std::optional<uint64_t> SimulatedPc::NextEvent() const {
+std::optional<uint64_t> SimulatedPc::NextEvent(bool keys, bool callerBytes) const {
   std::optional<uint64_t> next;
   auto consider = [&](uint64_t ms) {
     if (ms > now_ && (!next || ms < *next)) next = ms;
   };
-  if (!keys_.empty()) consider(keys_.front().ms);
-  if (!callerBytes_.empty()) consider(callerBytes_.front().ms);
+  if (keys && !keys_.empty()) consider(keys_.front().ms);
+  if (callerBytes && !callerBytes_.empty()) consider(callerBytes_.front().ms);
+  if (endRequestMs_) consider(*endRequestMs_);
   if (!carrierChanges_.empty()) consider(carrierChanges_.front().ms);
   return next;
 }
@@ -511,21 +523,39 @@ uint32_t SimulatedPc::Random(uint32_t n) {
   return n == 0 ? 0 : value % n;
 }
 
-void SimulatedPc::WaitForInput(uint32_t timeoutMs) {
+void SimulatedPc::WaitForInput(uint32_t timeoutMs) { WaitFor(timeoutMs, true, true); }
+
+bool SimulatedPc::WaitForKey(uint32_t timeoutMs) {
+  if (consoleLostMs_ && now_ >= *consoleLostMs_) {
+    NotePoll("waiting for a key from a console that is gone");
+    return false;
+  }
+  WaitFor(timeoutMs, true, false);
+  return true;
+}
+
+void SimulatedPc::WaitForCallerByte(uint32_t timeoutMs) { WaitFor(timeoutMs, false, true); }
+
+void SimulatedPc::WaitFor(uint32_t timeoutMs, bool keys, bool callerBytes) {
   ++idleWaits_;
-  if (KeyDue() || CallerByteDue()) {
+  if ((keys && KeyDue()) || (callerBytes && CallerByteDue())) {
     NotePoll("waiting for input that is already there");
     return;
   }
+  if (!(keys && callerBytes) && EndRequested()) {
+    NotePoll("waiting for one side's input after the end request");
+    return;
+  }
   uint64_t until = now_ + timeoutMs;
-  std::optional<uint64_t> next = NextEvent();
+  std::optional<uint64_t> next = NextEvent(keys, callerBytes);
   if (next && *next < until) until = *next;
   if (until == now_) {
     NotePoll("waiting for input with no time to wait");
     return;
   }
   Progress();
-  AdvanceTo(until, "waiting for input");
+  AdvanceTo(until, keys ? (callerBytes ? "waiting for input" : "waiting for a key")
+                        : "waiting for a caller byte");
 }
 
 }  // namespace gabby::sim

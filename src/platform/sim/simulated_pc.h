@@ -174,6 +174,13 @@ class SimulatedPc : public Platform {
   // Linux: from then on EndRequested is true, carrier drops and ReadKey
   // answers Enter once no key is due.
   void RequestEnd(uint64_t atMs);
+  // SIGHUP at atMs: on Linux a hang-up of the line that also asks the
+  // program to end, which the program sees just as it sees RequestEnd.
+  void HangUpSignal(uint64_t atMs) { RequestEnd(atMs); }
+  // The sysop's terminal goes away at atMs: no key comes from then on (keys
+  // scheduled for later are dropped, also those scheduled after this call),
+  // and the machine asks the program to end, as Linux does for a lost console.
+  void LoseConsole(uint64_t atMs);
   // Bytes the caller sends, all arriving at atMs.
   void Caller(uint64_t atMs, std::string_view bytes);
   // The caller types one byte every msPerByte from atMs; returns the time one
@@ -267,6 +274,8 @@ class SimulatedPc : public Platform {
   uint32_t Random(uint32_t n) override;
 
   void WaitForInput(uint32_t timeoutMs) override;
+  bool WaitForKey(uint32_t timeoutMs) override;
+  void WaitForCallerByte(uint32_t timeoutMs) override;
   bool EndRequested() override { return endRequestMs_ && now_ >= *endRequestMs_; }
 
  private:
@@ -290,10 +299,16 @@ class SimulatedPc : public Platform {
 
   static void Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte);
   std::optional<uint64_t> endRequestMs_;
+  std::optional<uint64_t> consoleLostMs_;
   bool KeyDue() const { return !keys_.empty() && keys_.front().ms <= now_; }
   bool CallerByteDue() const { return !callerBytes_.empty() && callerBytes_.front().ms <= now_; }
-  // The earliest scheduled key, caller byte or carrier change still to come.
-  std::optional<uint64_t> NextEvent() const;
+  // The earliest scheduled key, caller byte or carrier change still to come;
+  // keys or caller bytes left out when the wait does not end on them.
+  std::optional<uint64_t> NextEvent(bool keys = true, bool callerBytes = true) const;
+  // The wait of WaitForInput, WaitForKey and WaitForCallerByte: until input
+  // of the kinds it ends on, a carrier change, the end request or timeoutMs.
+  void WaitFor(uint32_t timeoutMs, bool keys, bool callerBytes);
+  void ScheduleKey(uint64_t atMs, uint8_t byte);
   // Moves the clock forward (never back) and applies carrier changes that
   // fell due; past the time limit the run stalls.
   void AdvanceTo(uint64_t ms, std::string_view doing);
