@@ -225,7 +225,9 @@ TEST_P(PhaseEventTest, EndsTheSessionOrderly) {
     EXPECT_EQ(log.substr(log.size() - closing.size()), closing) << log;
     EXPECT_EQ(log.find("\r\n", closed + 2), log.size() - 2) << "the closing line is the last";
   }
-  if (phase.neverSent != nullptr) EXPECT_EQ(pc.SentText().find(phase.neverSent), std::string::npos);
+  if (phase.neverSent != nullptr) {
+    EXPECT_EQ(pc.SentText().find(phase.neverSent), std::string::npos);
+  }
   // The line goes back to the BBS: the driver's last call is its deinit.
   ASSERT_FALSE(pc.FossilCalls().empty());
   EXPECT_EQ(pc.FossilCalls().back().function, 0x05);
