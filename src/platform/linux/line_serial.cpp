@@ -1,6 +1,8 @@
 // A modem on a serial port: carrier from DCD, DTR really lowered and raised.
 // We open the device ourselves, so we close it, with the settings it had
-// put back first.
+// put back first; all but HUPCL, which is off from the moment we open the
+// port: a close of ours, planned or not, must never drop DTR under a caller
+// the BBS keeps on line after the door.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -63,7 +65,9 @@ class SerialLine : public LineBackend {
  private:
   void Close() {
     if (fd_ < 0) return;
-    tcsetattr(fd_, TCSANOW, &saved_);
+    termios handBack = saved_;
+    handBack.c_cflag &= ~HUPCL;
+    tcsetattr(fd_, TCSANOW, &handBack);
     close(fd_);
     fd_ = -1;
   }
@@ -95,6 +99,7 @@ std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::stri
   termios raw = saved;
   cfmakeraw(&raw);
   raw.c_cflag |= CREAD | CLOCAL;
+  raw.c_cflag &= ~HUPCL;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     error = where + ": " + std::strerror(errno);
     close(fd);
