@@ -30,7 +30,9 @@ class SerialLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override { io_.ReadAvailable(input); }
+  void ReadAvailable(std::deque<uint8_t>& input, std::size_t most) override {
+    io_.ReadAvailable(input, most);
+  }
 
   bool Carrier() override {
     if (io_.Lost()) return false;
@@ -40,7 +42,10 @@ class SerialLine : public LineBackend {
   }
 
   void Write(const uint8_t* data, std::size_t n) override { io_.Write(data, n); }
+  void Push() override { io_.Push(); }
   void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
+  bool OutputFull() override { return io_.Full(); }
+  int PendingOutputFd() const override { return io_.PendingFd(); }
 
   bool OutputEmpty() override {
     if (!io_.Empty()) return false;

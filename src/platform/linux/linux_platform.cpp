@@ -83,7 +83,7 @@ void LinuxPlatform::TakeKeys() {
 
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
-  if (line_) line_->ReadAvailable(input_);
+  if (line_ && InputRoom() > 0) line_->ReadAvailable(input_, InputRoom());
 }
 
 void LinuxPlatform::Pump() {

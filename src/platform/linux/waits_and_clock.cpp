@@ -25,7 +25,7 @@ std::tm LocalNow(std::time_t t) {
 // ----- waiting for input ------------------------------------------------------------------
 
 void LinuxPlatform::BeforeBlocking() {
-  if (line_) line_->Flush(kFlushBeforeWaitMs);
+  if (line_) line_->Push();
   if (!hasConsole_) return;
   if (console.BellCount() != bellsShown_) {
     bellsShown_ = console.BellCount();
@@ -35,10 +35,10 @@ void LinuxPlatform::BeforeBlocking() {
 }
 
 void LinuxPlatform::BlockForInput(int timeoutMs) {
-  pollfd fds[3];
+  pollfd fds[4];
   nfds_t n = 0;
   if (hasConsole_) fds[n++] = {terminal_.InputFd(), POLLIN, 0};
-  if (line_ && line_->InputFd() >= 0 && !carrierLost_) fds[n++] = {line_->InputFd(), POLLIN, 0};
+  AddLineToWait(fds, n);
   const int wake = SignalWakeFd();
   if (wake >= 0) fds[n++] = {wake, POLLIN, 0};
   poll(fds, n, timeoutMs);
