@@ -32,10 +32,16 @@ std::string ReadRemoteChar() {
 
 std::string DrainRemoteInput() {
   std::string all;
-  for (std::string c = ReadRemoteChar(); !c.empty(); c = ReadRemoteChar()) {
+  unsigned taken = 0;
+  for (std::string c = ReadRemoteChar(); !c.empty() && ++taken <= kDrainLimit;
+       c = ReadRemoteChar()) {
     if (all.size() < 255) all += c;
   }
   return all;
+}
+
+bool OutputRoom() {
+  return lineSettings.testMode || (Plat().FossilStatus(Port()) & kFossilStatusOutputRoom) != 0;
 }
 
 void PurgeRemoteInput() { Plat().FossilPurgeInput(Port()); }
@@ -45,6 +51,7 @@ void FlushRemoteOutput() { Plat().FossilFlushOutput(Port()); }
 void SetDtr(int level) { Plat().FossilSetDtr(Port(), level != 0); }
 
 void WaitTransmitterEmpty() {
+  FlushRemoteOutput();
   const uint64_t start = Plat().MonotonicMs();
   while ((Plat().FossilStatus(Port()) & kFossilStatusOutputEmpty) == 0) {
     if (Plat().MonotonicMs() - start >= kTransmitterWaitLimitMs) return;

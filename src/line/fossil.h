@@ -32,19 +32,25 @@ extern LineSettings lineSettings;
 bool CarrierPresent();
 // The next character from the caller (0 or 1 of them); empty in test mode.
 std::string ReadRemoteChar();
-// All waiting input; the result keeps its first 255 characters.
+// All waiting input; the result keeps its first 255 characters. A caller
+// who keeps sending cannot hold it for ever: it stops after
+// kDrainLimit characters.
 std::string DrainRemoteInput();
+// The line's output queue can take more (the transmitter is not full).
+bool OutputRoom();
 void PurgeRemoteInput();
 // Returns when all queued output has been sent.
 void FlushRemoteOutput();
 void SetDtr(int level);
 // Waits until the line status says the output is completely sent, for at
-// most kTransmitterWaitLimitMs.
+// most kTransmitterWaitLimitMs; the driver's flush first, which gives up on
+// a line that takes nothing.
 void WaitTransmitterEmpty();
 void DeinitFossil();
 
 // A line whose output never drains (a dead modem) must not hold the program
 // forever: the waits that repeat until the line answers give up after these.
 constexpr unsigned kTransmitterWaitLimitMs = 30000;
+constexpr unsigned kDrainLimit = 16384;
 
 }  // namespace gabby

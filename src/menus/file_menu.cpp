@@ -30,6 +30,8 @@ constexpr const char* kShellReminder = "Type EXIT to return to GABBY ...";
 constexpr int kNameColumn = 31;
 // The console shows a tab of a sent file as this many blanks.
 constexpr int kTabWidth = 8;
+// How often a file send looks again whether the line has room for more.
+constexpr uint32_t kRoomWaitMs = 20;
 
 TextScreen& Console() { return Plat().console; }
 
@@ -112,16 +114,22 @@ void SendFileLine(std::string_view line) {
   WriteBothLine("");
 }
 
+bool SendStops() { return !CarrierPresent() || Plat().EndRequested() || Plat().KeyAvailable(); }
+
 // Line after line until the end of the file or a key waiting at the console,
 // which is left for the chat. An empty file still sends one empty line.
-// A lost carrier stops the send at once: on a dead line every further line
-// would wait out the line's flush bound.
+// The file goes at the line's speed: each line waits for room in the line's
+// output, and a lost carrier stops the send at once.
 void SendFileLines(TextFile& file) {
   Line line;
   ReadTextLine(file, line);
   for (;;) {
     SendFileLine(line.view());
-    if (!CarrierPresent() || Plat().EndRequested() || Plat().KeyAvailable()) return;
+    if (SendStops()) return;
+    while (!OutputRoom()) {
+      Plat().PauseMs(kRoomWaitMs);
+      if (SendStops()) return;
+    }
     if (!ReadTextLine(file, line)) return;
   }
 }

@@ -90,9 +90,11 @@ void TakeHostParameters(std::string_view prmPath) {
 }  // namespace
 
 std::string LastUserFileName(std::string_view userDirectory, uint8_t taskNumber) {
-  // Tasks 0-9 give LASTUS00..LASTUS09; higher task numbers take both places
-  // (LASTUS12.DAT) instead of turning into a character that is no digit.
-  return std::string(userDirectory) + "LASTUS" + RightAlignText(NumberToText(taskNumber), 2, '0') +
+  // Tasks 0-9 give LASTUS00..LASTUS09; higher task numbers take as many
+  // places as they need (LASTUS12.DAT, LASTUS100.DAT) instead of turning into
+  // a character that is no digit, or being cut to another node's number.
+  const std::string digits = NumberToText(taskNumber);
+  return std::string(userDirectory) + "LASTUS" + (digits.size() < 2 ? "0" + digits : digits) +
          ".DAT";
 }
 

@@ -108,9 +108,26 @@ void TakeCallerRecord() {
   session.caller.callerName = record.name;
 }
 
+namespace {
+
+// A caller who types fast or pastes is taken a burst a pass, each character
+// wrapped as it comes; the sysop's keys are still looked at between bursts.
+constexpr int kCallerBurst = 64;
+
+bool PollCallerBurst() {
+  bool typed = false;
+  for (int i = 0; i < kCallerBurst && PollCaller(); ++i) {
+    typed = true;
+    WrapLine();
+  }
+  return typed;
+}
+
+}  // namespace
+
 void MainLoop() {
   do {
-    const bool callerTyped = PollCaller();
+    const bool callerTyped = PollCallerBurst();
     const bool sysopTyped = HandleLocalKey();
     WrapLine();
     // A pass that found nothing waits for the next key or caller byte instead

@@ -130,6 +130,9 @@ TEST_F(ConfigurationTest, LastUserFileNames) {
   EXPECT_EQ(LastUserFileName("C:\\BBS\\", 0), "C:\\BBS\\LASTUS00.DAT");
   EXPECT_EQ(LastUserFileName("C:\\BBS\\", 9), "C:\\BBS\\LASTUS09.DAT");
   EXPECT_EQ(LastUserFileName("C:\\BBS\\", 12), "C:\\BBS\\LASTUS12.DAT");
+  // Never cut to another node's name (task 100 is not task 10).
+  EXPECT_EQ(LastUserFileName("C:\\BBS\\", 100), "C:\\BBS\\LASTUS100.DAT");
+  EXPECT_EQ(LastUserFileName("C:\\BBS\\", 255), "C:\\BBS\\LASTUS255.DAT");
 }
 
 TEST_F(ConfigurationTest, WithoutGabbyVariableTheFileIsInTheRootDirectory) {

@@ -23,22 +23,41 @@ class LineBackend {
  public:
   virtual ~LineBackend() = default;
 
+  // The most the line reads in one go: a flooding caller cannot keep one
+  // read going for ever.
+  static constexpr std::size_t kReadPassLimit = 64 * 1024;
+
   // The descriptor to wait on for caller input, -1 when there is none.
   virtual int InputFd() const = 0;
-  // Takes whatever the caller has sent, without waiting, and appends the
-  // clean bytes to the queue. End of file or a read error is lost carrier.
-  virtual void ReadAvailable(std::deque<uint8_t>& input) = 0;
-  // Carrier: the connection is up (DCD on a serial line).
+  // Takes what the caller has sent, at most `most` bytes of it, without
+  // waiting, and appends the clean bytes (never more than were read) to the
+  // queue. What is not taken stays with the kernel, which then makes the
+  // caller wait. End of file or a read error is lost carrier.
+  virtual void ReadAvailable(std::deque<uint8_t>& input, std::size_t most = kReadPassLimit) = 0;
+  // Carrier: the connection is up (DCD on a serial line), and its output
+  // has not been stuck (see Push).
   virtual bool Carrier() = 0;
-  // Queues bytes for the caller; nothing is written until Flush or until the
-  // buffer is large, so a file send is not one system call per byte.
+  // Queues bytes for the caller without ever waiting; nothing is written
+  // until Push or Flush or until the queue is large, so a file send is not
+  // one system call per byte. While the queue is full (OutputFull) what is
+  // sent is dropped.
   virtual void Write(const uint8_t* data, std::size_t n) = 0;
-  // Writes everything queued, waiting for the line to take it, for at most
-  // timeoutMs; a dead line drops what it could not take.
+  // Writes what the line takes now, without waiting. A line that has taken
+  // nothing for the stall limit (SetOutputStallLimitMs) while the queue is
+  // full has a caller who is gone: carrier is lost.
+  virtual void Push() = 0;
+  // Writes everything queued, waiting for the line to take it; gives up,
+  // dropping what is left, once the line has taken nothing for timeoutMs.
+  // For the end of a call, where nothing else is left to do.
   virtual void Flush(unsigned timeoutMs) = 0;
   // Nothing queued in our buffer (and, where it can be asked, nothing left
   // in the kernel's output queue).
   virtual bool OutputEmpty() = 0;
+  // The output queue is at its bound.
+  virtual bool OutputFull() = 0;
+  // The descriptor to wait on for room while output is queued; -1 when
+  // nothing is queued.
+  virtual int PendingOutputFd() const = 0;
   // Lowering DTR on a socket line ends the connection; on a serial line it
   // lowers the DTR signal.
   virtual void SetDtr(bool raised) = 0;
@@ -66,5 +85,10 @@ std::unique_ptr<LineBackend> OpenNullLine();
 // Set from the SIGHUP handler: the connection (or the terminal of a stdio
 // line) hung up.
 void NoteLineHangUp();
+
+// How long a full output queue may go without the line taking anything
+// before the caller counts as gone; kDefaultOutputStallLimitMs unless set.
+constexpr unsigned kDefaultOutputStallLimitMs = 60000;
+void SetOutputStallLimitMs(unsigned ms);
 
 }  // namespace gabby

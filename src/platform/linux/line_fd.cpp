@@ -6,20 +6,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+
+#include "platform/linux/line.h"
 
 namespace gabby {
 
 namespace {
 
-// A flooding caller cannot keep one read pass going for ever; the rest is
-// taken on the next pass.
-constexpr std::size_t kReadPassLimit = 64 * 1024;
-
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+unsigned stallLimitMs = kDefaultOutputStallLimitMs;
+
+uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 }  // namespace
+
+void SetOutputStallLimitMs(unsigned ms) { stallLimitMs = ms; }
+
+unsigned OutputStallLimitMs() { return stallLimitMs; }
 
 FdLine::FdLine(int inFd, int outFd)
     : inFd_(inFd), outFd_(outFd), inIsSocket_(IsSocket(inFd)), outIsSocket_(IsSocket(outFd)) {}
@@ -29,12 +40,13 @@ void FdLine::MarkLost() {
   out_.clear();
 }
 
-void FdLine::ReadAvailable(std::string& raw) {
+void FdLine::ReadAvailable(std::string& raw, std::size_t most) {
   if (lost_ || inFd_ < 0) return;
   char buffer[16 * 1024];
-  for (std::size_t taken = 0; taken < kReadPassLimit;) {
-    const ssize_t n = inIsSocket_ ? recv(inFd_, buffer, sizeof buffer, MSG_DONTWAIT)
-                                  : read(inFd_, buffer, sizeof buffer);
+  for (std::size_t taken = 0; taken < most;) {
+    const std::size_t size = std::min(sizeof buffer, most - taken);
+    const ssize_t n =
+        inIsSocket_ ? recv(inFd_, buffer, size, MSG_DONTWAIT) : read(inFd_, buffer, size);
     if (n > 0) {
       raw.append(buffer, static_cast<std::size_t>(n));
       taken += static_cast<std::size_t>(n);
@@ -49,13 +61,17 @@ void FdLine::ReadAvailable(std::string& raw) {
 }
 
 void FdLine::Write(const void* data, std::size_t n) {
-  if (lost_ || outFd_ < 0) return;
+  if (lost_ || outFd_ < 0 || Full()) return;
+  if (out_.empty()) pushAt_ = kPushStep;
   if (n == 1) {
     out_.push_back(*static_cast<const char*>(data));
   } else {
     out_.append(static_cast<const char*>(data), n);
   }
-  if (out_.size() >= kWriteAheadLimit) Flush(kWriteAheadTimeoutMs);
+  if (out_.size() >= pushAt_) {
+    Push();
+    pushAt_ = out_.size() + kPushStep;
+  }
 }
 
 long FdLine::WriteSome() {
@@ -72,27 +88,51 @@ long FdLine::WriteSome() {
   }
 }
 
+bool FdLine::WriteWhatFits() {
+  bool moved = out_.empty();
+  while (!out_.empty()) {
+    const long written = WriteSome();
+    if (written < 0) return false;
+    if (written == 0) break;
+    moved = true;
+  }
+  if (moved) movedMs_ = NowMs();
+  if (out_.empty()) movedMs_ = 0;
+  return true;
+}
+
+uint64_t FdLine::BlockedMs() const { return movedMs_ == 0 ? 0 : NowMs() - movedMs_; }
+
+void FdLine::Push() {
+  if (lost_ || outFd_ < 0) {
+    out_.clear();
+    return;
+  }
+  // The first push that finds the line full starts the stall clock.
+  if (movedMs_ == 0 && !out_.empty()) movedMs_ = NowMs();
+  if (!WriteWhatFits()) {
+    MarkLost();
+    return;
+  }
+  if (Full() && BlockedMs() >= OutputStallLimitMs()) MarkLost();
+}
+
 void FdLine::Flush(unsigned timeoutMs) {
   if (lost_ || outFd_ < 0) {
     out_.clear();
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  auto lastProgress = Clock::now();
-  while (!out_.empty()) {
-    const long written = WriteSome();
-    if (written < 0) {
+  if (movedMs_ == 0 && !out_.empty()) movedMs_ = NowMs();
+  for (;;) {
+    if (!WriteWhatFits()) {
       MarkLost();
       return;
     }
-    const auto now = Clock::now();
-    if (written > 0) {
-      lastProgress = now;
-      continue;
-    }
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastProgress).count();
-    if (waited >= static_cast<long long>(timeoutMs)) {
+    if (out_.empty()) return;
+    const uint64_t waited = BlockedMs();
+    if (waited >= timeoutMs) {
       out_.clear();  // the line took nothing for too long: what is left is lost
+      movedMs_ = 0;
       return;
     }
     pollfd fd{outFd_, POLLOUT, 0};

@@ -9,11 +9,14 @@ namespace {
 class NullLine : public LineBackend {
  public:
   int InputFd() const override { return -1; }
-  void ReadAvailable(std::deque<uint8_t>&) override {}
+  void ReadAvailable(std::deque<uint8_t>&, std::size_t) override {}
   bool Carrier() override { return false; }
   void Write(const uint8_t*, std::size_t) override {}
+  void Push() override {}
   void Flush(unsigned) override {}
   bool OutputEmpty() override { return true; }
+  bool OutputFull() override { return false; }
+  int PendingOutputFd() const override { return -1; }
   void SetDtr(bool) override {}
   void Release() override {}
 };

@@ -1,6 +1,8 @@
 // A modem on a serial port: carrier from DCD, DTR really lowered and raised.
 // We open the device ourselves, so we close it, with the settings it had
-// put back first.
+// put back first; all but HUPCL, which is off from the moment we open the
+// port: a close of ours, planned or not, must never drop DTR under a caller
+// the BBS keeps on line after the door.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -28,7 +30,9 @@ class SerialLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override { io_.ReadAvailable(input); }
+  void ReadAvailable(std::deque<uint8_t>& input, std::size_t most) override {
+    io_.ReadAvailable(input, most);
+  }
 
   bool Carrier() override {
     if (io_.Lost()) return false;
@@ -38,7 +42,10 @@ class SerialLine : public LineBackend {
   }
 
   void Write(const uint8_t* data, std::size_t n) override { io_.Write(data, n); }
+  void Push() override { io_.Push(); }
   void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
+  bool OutputFull() override { return io_.Full(); }
+  int PendingOutputFd() const override { return io_.PendingFd(); }
 
   bool OutputEmpty() override {
     if (!io_.Empty()) return false;
@@ -63,7 +70,9 @@ class SerialLine : public LineBackend {
  private:
   void Close() {
     if (fd_ < 0) return;
-    tcsetattr(fd_, TCSANOW, &saved_);
+    termios handBack = saved_;
+    handBack.c_cflag &= ~HUPCL;
+    tcsetattr(fd_, TCSANOW, &handBack);
     close(fd_);
     fd_ = -1;
   }
@@ -95,6 +104,7 @@ std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::stri
   termios raw = saved;
   cfmakeraw(&raw);
   raw.c_cflag |= CREAD | CLOCAL;
+  raw.c_cflag &= ~HUPCL;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {
     error = where + ": " + std::strerror(errno);
     close(fd);

@@ -16,12 +16,17 @@ class SocketLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override { io_.ReadAvailable(input); }
+  void ReadAvailable(std::deque<uint8_t>& input, std::size_t most) override {
+    io_.ReadAvailable(input, most);
+  }
 
   bool Carrier() override { return !io_.Lost(); }
   void Write(const uint8_t* data, std::size_t n) override { io_.Write(data, n); }
+  void Push() override { io_.Push(); }
   void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
   bool OutputEmpty() override { return io_.Empty(); }
+  bool OutputFull() override { return io_.Full(); }
+  int PendingOutputFd() const override { return io_.PendingFd(); }
 
   void SetDtr(bool raised) override {
     if (raised) return;

@@ -36,7 +36,9 @@ class StdioLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override { io_.ReadAvailable(input); }
+  void ReadAvailable(std::deque<uint8_t>& input, std::size_t most) override {
+    io_.ReadAvailable(input, most);
+  }
 
   bool Carrier() override {
     if (LineHangUpNoted()) io_.MarkLost();
@@ -44,8 +46,11 @@ class StdioLine : public LineBackend {
   }
 
   void Write(const uint8_t* data, std::size_t n) override { io_.Write(data, n); }
+  void Push() override { io_.Push(); }
   void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
   bool OutputEmpty() override { return io_.Empty(); }
+  bool OutputFull() override { return io_.Full(); }
+  int PendingOutputFd() const override { return io_.PendingFd(); }
 
   // There is no wire of ours to drop: lowering DTR ends our part of the
   // call, as a modem's hang-up would, and the streams are left to the BBS.

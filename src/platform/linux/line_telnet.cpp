@@ -34,9 +34,11 @@ class TelnetLine : public LineBackend {
 
   int InputFd() const override { return io_.InFd(); }
 
-  void ReadAvailable(std::deque<uint8_t>& input) override {
+  // Never more clean bytes than raw ones: nothing the caller sends is
+  // expanded (see TelnetSession).
+  void ReadAvailable(std::deque<uint8_t>& input, std::size_t most) override {
     std::string raw;
-    io_.ReadAvailable(raw);
+    io_.ReadAvailable(raw, most);
     session_.Receive(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
     // Answers to the client's negotiation go out with the next flush.
     TakeProtocolOutput();
@@ -54,11 +56,17 @@ class TelnetLine : public LineBackend {
     if (pending_.size() >= kEncodeBlock) EncodePending();
   }
 
+  void Push() override {
+    EncodePending();
+    io_.Push();
+  }
   void Flush(unsigned timeoutMs) override {
     EncodePending();
     io_.Flush(timeoutMs);
   }
   bool OutputEmpty() override { return pending_.empty() && io_.Empty(); }
+  bool OutputFull() override { return io_.Full(); }
+  int PendingOutputFd() const override { return io_.PendingFd(); }
 
   void SetDtr(bool raised) override {
     if (raised || fd_ < 0) return;

@@ -1,18 +1,35 @@
 // The FOSSIL driver's calls carried onto the caller's line: the back-end
 // GABBY_LINE names is opened by the first FossilInit, and its bytes are read
-// into input_ as the calls look for them.
-#include "platform/linux/linux_platform.h"
-
+// into input_ as the calls look for them, as far as the queue has room.
+// Output is queued and pushed out without waiting; only the calls that end
+// a call (DTR, deinit, the driver's flush) wait for the line.
+#include <charconv>
 #include <string>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 
 namespace gabby {
+
+namespace {
+
+// GABBY_STALL_SECONDS: how long a caller whose output queue is full may
+// take nothing before counting as gone (whole seconds, 1 or more).
+void SetStallLimitFromEnvironment(const std::string& text) {
+  unsigned seconds = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  const bool valid = !text.empty() && fault == std::errc() && end == text.data() + text.size() &&
+                     seconds >= 1 && seconds <= 24 * 3600;
+  SetOutputStallLimitMs(valid ? seconds * 1000 : kDefaultOutputStallLimitMs);
+}
+
+}  // namespace
 
 uint16_t LinuxPlatform::FossilInit(uint16_t) {
   if (!line_) {
     std::string error;
     const std::string setting = GetEnv("GABBY_LINE").value_or("");
+    SetStallLimitFromEnvironment(GetEnv("GABBY_STALL_SECONDS").value_or(""));
     const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
     if (waitsForCaller) {
       // Until a caller connects the sysop sees why nothing happens, and
@@ -36,9 +53,10 @@ void LinuxPlatform::FossilSetFlowControl(uint16_t, uint8_t) {}
 
 uint16_t LinuxPlatform::FossilStatus(uint16_t) {
   TakeCallerBytes();
-  uint16_t status = kFossilStatusOutputRoom;
-  if (!line_) return status | kFossilStatusOutputEmpty;
-  line_->Flush(kFlushBeforeWaitMs);
+  if (!line_) return kFossilStatusOutputRoom | kFossilStatusOutputEmpty;
+  line_->Push();
+  uint16_t status = 0;
+  if (!line_->OutputFull()) status |= kFossilStatusOutputRoom;
   if (line_->OutputEmpty()) status |= kFossilStatusOutputEmpty;
   if (!carrierLost_ && line_->Carrier()) status |= kFossilStatusCarrier;
   if (!input_.empty()) status |= kFossilStatusInputReady;
@@ -46,7 +64,9 @@ uint16_t LinuxPlatform::FossilStatus(uint16_t) {
 }
 
 int LinuxPlatform::FossilPeek(uint16_t) {
-  TakeCallerBytes();
+  // The line is read only once the queue is empty: a byte at a time costs
+  // no system call, and a flood waits in the kernel.
+  if (input_.empty()) TakeCallerBytes();
   return input_.empty() ? -1 : input_.front();
 }
 

@@ -105,7 +105,7 @@ void LinuxPlatform::TakeKeys() {
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
   RedrawIfDue();
-  if (line_) line_->ReadAvailable(input_);
+  if (line_ && InputRoom() > 0) line_->ReadAvailable(input_, InputRoom());
 }
 
 void LinuxPlatform::Pump() {
@@ -184,7 +184,12 @@ void LinuxPlatform::PrintFinalScreen(int fd) {
 }
 
 void LinuxPlatform::EndProcess(int code) {
-  if (line_) line_->Flush(kFlushBeforeWaitMs);
+  // An exit that did not come through DeinitFossil (a fatal error) still
+  // hands the line back: its settings restored, nothing of the BBS's closed.
+  if (line_) {
+    line_->Flush(kFlushBeforeWaitMs);
+    line_->Release();
+  }
   ToneOff();
   // The terminal's descriptor goes with the console; keep a copy to print on.
   const int fd = hasConsole_ ? dup(terminal_.OutputFd()) : STDERR_FILENO;

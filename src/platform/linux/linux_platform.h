@@ -8,6 +8,8 @@
 // every kRedrawMs.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,6 +30,10 @@ void MakeStandardStreamsValid();
 
 class LinuxPlatform : public Platform {
  public:
+  // The caller's bytes the door has not taken yet; beyond it the line is
+  // left unread and the caller's side waits (TCP pushes back).
+  static constexpr std::size_t kInputQueueLimit = 4096;
+
   // linux_platform.cpp: construction and the console, the keys, the
   // environment and arguments, the end of the process, random numbers.
   LinuxPlatform(int argc, char** argv);
@@ -124,8 +130,17 @@ class LinuxPlatform : public Platform {
   static constexpr int kSignalCheckMs = 250;
   // The sysop's screen is at most this old while input keeps coming.
   static constexpr uint64_t kRedrawMs = 50;
-  // The longest the line may take to send what was queued before a pause.
-  static constexpr unsigned kFlushBeforeWaitMs = 10000;
+  // When the call ends (the line handed back, DTR lowered, the driver's
+  // flush) the line may take this long without taking anything before what
+  // is left for it is dropped. Everywhere else the line's output is pushed
+  // without waiting, so a caller who stops reading never holds up the
+  // console.
+  static constexpr unsigned kFlushBeforeWaitMs = 3000;
+  // Room for the caller's bytes, and whether a wait should watch the line
+  // for them (linux_fossil.cpp).
+  std::size_t InputRoom() const {
+    return input_.size() < kInputQueueLimit ? kInputQueueLimit - input_.size() : 0;
+  }
 
   std::vector<std::string> arguments_;
   DosFiles files_;

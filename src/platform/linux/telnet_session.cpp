@@ -39,7 +39,79 @@ void TelnetSession::Negotiate() {
 }
 
 void TelnetSession::Receive(const uint8_t* data, std::size_t n) {
-  if (telnet_ && n > 0) telnet_recv(telnet_, reinterpret_cast<const char*>(data), n);
+  if (!telnet_) return;
+  for (std::size_t i = 0; i < n; ++i) Filter(data[i]);
+  PassToLibrary();
+}
+
+void TelnetSession::PassToLibrary() {
+  if (passed_.empty()) return;
+  // The library's handler may note options; work on a copy of what is due.
+  const std::string bytes = std::move(passed_);
+  passed_.clear();
+  telnet_recv(telnet_, bytes.data(), bytes.size());
+}
+
+void TelnetSession::Filter(uint8_t byte) {
+  switch (wire_) {
+    case Wire::kData:
+      // An IAC waits for its command: IAC SB is passed once the option is
+      // known.
+      if (byte == TELNET_IAC) {
+        wire_ = Wire::kCommand;
+      } else {
+        Pass(byte);
+      }
+      return;
+    case Wire::kCommand:
+      if (byte == TELNET_SB) {
+        wire_ = Wire::kSubOption;
+        return;
+      }
+      Pass(TELNET_IAC);
+      Pass(byte);
+      wire_ = (byte >= TELNET_WILL && byte <= TELNET_DONT) ? Wire::kOption : Wire::kData;
+      return;
+    case Wire::kOption:
+      Pass(byte);
+      wire_ = Wire::kData;
+      return;
+    case Wire::kSubOption:
+      // What came before may have agreed to the option: the library decides
+      // on it first.
+      PassToLibrary();
+      if (!agreed_[byte]) {
+        wire_ = Wire::kDropped;
+        return;
+      }
+      Pass(TELNET_IAC);
+      Pass(TELNET_SB);
+      Pass(byte);
+      wire_ = Wire::kSub;
+      return;
+    case Wire::kSub:
+      Pass(byte);
+      if (byte == TELNET_IAC) wire_ = Wire::kSubIac;
+      return;
+    case Wire::kSubIac:
+      Pass(byte);
+      wire_ = byte == TELNET_IAC ? Wire::kSub : Wire::kData;
+      return;
+    case Wire::kDropped:
+      if (byte == TELNET_IAC) wire_ = Wire::kDroppedIac;
+      return;
+    case Wire::kDroppedIac:
+      if (byte == TELNET_IAC) {
+        wire_ = Wire::kDropped;  // a doubled IAC is part of the dropped data
+      } else if (byte == TELNET_SE) {
+        wire_ = Wire::kData;
+      } else {
+        // Any other command ends the subnegotiation and counts as itself.
+        wire_ = Wire::kCommand;
+        Filter(byte);
+      }
+      return;
+  }
 }
 
 void TelnetSession::Send(const uint8_t* data, std::size_t n) {
@@ -55,6 +127,10 @@ void TelnetSession::Handler(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_SEND:
       session->toNetwork_.append(event->data.buffer, event->data.size);
       break;
+    case TELNET_EV_WILL:
+    case TELNET_EV_DO: session->NoteOption(event->neg.telopt, true); break;
+    case TELNET_EV_WONT:
+    case TELNET_EV_DONT: session->NoteOption(event->neg.telopt, false); break;
     default:
       // Commands, option changes and subnegotiations mean nothing to a chat:
       // the library has answered what needs an answer, the rest is dropped.

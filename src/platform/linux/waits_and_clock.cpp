@@ -26,7 +26,7 @@ std::tm LocalNow(std::time_t t) {
 // ----- waiting for input ------------------------------------------------------------------
 
 void LinuxPlatform::BeforeBlocking() {
-  if (line_) line_->Flush(kFlushBeforeWaitMs);
+  if (line_) line_->Push();
   DrawConsole();
 }
 
@@ -59,17 +59,25 @@ void LinuxPlatform::CheckConsole() {
 }
 
 bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
-  pollfd fds[3];
+  pollfd fds[4];
   nfds_t n = 0;
-  int consoleAt = -1, lineAt = -1;
+  int consoleAt = -1, lineAt = -1, outputAt = -1;
   if (hasConsole_) {
     consoleAt = static_cast<int>(n);
     fds[n++] = {terminal_.InputFd(), POLLIN, 0};
   }
   // A line that dropped stays readable (end of file): it is not waited on.
-  if (watchLine && line_ && line_->InputFd() >= 0 && !carrierLost_ && line_->Carrier()) {
+  // Nor is one whose bytes have no room left: the caller then waits (TCP
+  // pushes back).
+  const bool lineUp = line_ && !carrierLost_ && line_->Carrier();
+  if (watchLine && lineUp && line_->InputFd() >= 0 && InputRoom() > 0) {
     lineAt = static_cast<int>(n);
     fds[n++] = {line_->InputFd(), POLLIN, 0};
+  }
+  // What is still queued for the caller goes out while the program waits.
+  if (lineUp && line_->PendingOutputFd() >= 0) {
+    outputAt = static_cast<int>(n);
+    fds[n++] = {line_->PendingOutputFd(), POLLOUT, 0};
   }
   const int wakeFd = SignalWakeFd();
   if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
@@ -77,11 +85,15 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
 
   const short consoleEvents = consoleAt >= 0 ? fds[consoleAt].revents : 0;
   const short lineEvents = lineAt >= 0 ? fds[lineAt].revents : 0;
+  const short outputEvents = outputAt >= 0 ? fds[outputAt].revents : 0;
   if ((consoleEvents & kGone) != 0) {
     LoseConsole();
     return false;
   }
   if (wakeFd >= 0 && fds[n - 1].revents != 0) return false;
+  // A line that cannot take output any more is for the carrier check to see.
+  if ((outputEvents & kGone) != 0) return false;
+  if (outputEvents != 0) line_->Push();
   if (consoleEvents != 0 && wake != Wake::kCallerByte) return false;
   if (lineEvents != 0 && wake != Wake::kKey) return false;
   // Only the other side's input came: it is taken into its queue, so that
