@@ -17,6 +17,7 @@
 #include "screen/text_module.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -84,16 +85,27 @@ void PaintGlow(uint8_t attribute) {
   }
 }
 
+// Carrier gone, or an end requested (which test mode's carrier does not show).
+bool PageMustEnd() { return !CarrierPresent() || Plat().EndRequested(); }
+
+[[noreturn]] void EndPage() {
+  Plat().ToneOff();
+  EndSession();
+}
+
+// The page's pauses end with the session: nobody waits out a round for a
+// caller who hung up or a machine that asked the program to end.
+void PagePause(uint32_t ms) {
+  if (!PauseUnlessSessionEnds(ms)) EndPage();
+}
+
 void RunGlowSteps(const PageRun& page) {
   for (int step = 1; step <= 8; ++step) {
     if (!page.quietPage) SoundGlowStep(step);
     PaintGlow(PageGlowColours[step - 1]);
-    DelayMs(kGlowStepMs);
+    PagePause(kGlowStepMs);
   }
 }
-
-// Carrier gone, or an end requested (which test mode's carrier does not show).
-bool PageMustEnd() { return !CarrierPresent() || Plat().EndRequested(); }
 
 // A key the sysop pressed during the page.
 void TakePageKey(PageRun& page) {
@@ -121,7 +133,7 @@ void TakePageKey(PageRun& page) {
 }
 
 void RunPageRound(PageRun& page) {
-  if (PageMustEnd()) EndSession();
+  if (PageMustEnd()) EndPage();
   SendRemote("\a");
   WriteBoth("Yell! ");
   if (page.legendPage != 0) {
@@ -129,7 +141,7 @@ void RunPageRound(PageRun& page) {
   } else {
     RunGlowSteps(page);
   }
-  DelayMs(kRoundPauseMs);
+  PagePause(kRoundPauseMs);
   ++page.round;
   if (page.round > page.takeOverRound && !page.scriptName.empty()) {
     page.coSysopWanted = true;

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "screen/text_module.h"
+#include "session/session_waits.h"
 #include "session/session_state.h"
 
 namespace gabby {
@@ -72,7 +73,8 @@ void ShowKeyLegend(int legendPage, ScriptIndex& index) {
     const Text<40>& title = index.scriptTitles[(legendPage - 1) * kKeysPerPage + key];
     if (!title.empty()) WriteAt(21, row, 11, 0, title.view());
   }
-  DelayMs(kLegendShownMs);
+  // Cut short when the session must end; the page's next round ends it.
+  PauseUnlessSessionEnds(kLegendShownMs);
 }
 
 }  // namespace gabby

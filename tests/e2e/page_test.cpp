@@ -324,11 +324,14 @@ TEST_F(PageTest, AnOrdinaryKeyReadInTheTenthRoundIsStillAnAnswer) {
   EXPECT_EQ(RoundStarts().size(), 10u);
 }
 
-TEST_F(PageTest, CarrierLostMidPageEndsTheSessionAtTheNextRound) {
+// The page ends when the glow step (110 ms) the event falls in is over, not
+// at the next round.
+
+TEST_F(PageTest, CarrierLostMidPageEndsTheSessionAtTheEndOfTheGlowStep) {
   pc.Carrier(PageStartMs() + 2 * kRoundMs + 500, false);
   EXPECT_EQ(RunPage(), kExitPageUnanswered);
   EXPECT_EQ(RoundStarts().size(), 3u);
-  EXPECT_EQ(pc.Now(), PageStartMs() + 3 * kRoundMs);
+  EXPECT_EQ(pc.Now(), PageStartMs() + 2 * kRoundMs + 5 * kGlowStepMs);
   EXPECT_NE(pc.SysopText().find("Chatmode Ends"), std::string::npos);
 }
 
@@ -337,12 +340,12 @@ class PageEndRequestTest : public PageTest,
 
 // Also in test mode, where the line never drops: the end key queued with the
 // request is not taken for a function key.
-TEST_P(PageEndRequestTest, AnEndRequestEndsThePageOrderlyWithinOneRound) {
+TEST_P(PageEndRequestTest, AnEndRequestEndsThePageOrderlyAtTheEndOfTheGlowStep) {
   InstallBbs();
   pc.RequestEnd(PageStartMs() + 700);
   EXPECT_EQ(RunGabby(GetParam()), kExitPageUnanswered);
   EXPECT_EQ(RoundStarts().size(), 1u);
-  EXPECT_EQ(pc.Now(), PageStartMs() + kRoundMs);
+  EXPECT_EQ(pc.Now(), PageStartMs() + 7 * kGlowStepMs);
   EXPECT_NE(pc.SysopText().find("Chatmode Ends"), std::string::npos);
 }
 
