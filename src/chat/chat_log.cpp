@@ -45,7 +45,9 @@ void OpenChatLog() {
   if (LastIoError() == 0) return;
   session.chat.logFile = kNoFile;
   ShowError(5);
-  Plat().console.Write("Can't open GABBY.LOG! ***\r\n\r\n");
+  Plat().console.Write("Can't open GABBY.LOG! ***\r\n");
+  ShowFileRefusal();
+  Plat().console.Write("\r\n");
   ReadSysopLine(0);
   session.config.logEnabled = false;
 }

@@ -54,6 +54,7 @@ void ReadHelpConfiguration() {
   OpenTextFile(file, InDirectory("Gabby.Ctl"));
   if (LastIoError() != 0) {
     CloseTextFile(file);
+    ShowFileRefusal();
     Plat().ExitProcess(kExitNoConfiguration);
   }
   Line line;

@@ -4,6 +4,7 @@
 
 #include "chat/chat_log.h"
 #include "hostkit/io_errors.h"
+#include "hostkit/text_file.h"
 #include "line/fossil.h"
 #include "line/output.h"
 #include "platform/platform.h"
@@ -27,6 +28,8 @@ void FatalError(int number, std::string_view missing) {
     default: break;
   }
   Plat().console.Write(subject + " not found! ***\r\n");
+  // The last-user file and GABBY.CTL may be there but no regular file.
+  if (number == 2 || number == 3) ShowFileRefusal();
   Plat().ExitProcess(number);
 }
 
