@@ -24,6 +24,16 @@ std::string FrameTail(const std::string& stamp) {
   return stamp + " *** with: " + session.caller.callerName.str() + "\r\n";
 }
 
+// Whether the log is there as a file that can be read; the probe's own
+// result is taken and dropped.
+bool LogFileExists(const std::string& path) {
+  DosFiles& files = Plat().Files();
+  const FileHandle probe = files.Open(path, FileAccess::kRead);
+  if (probe != kNoFile) files.Close(probe);
+  files.TakeIoResult();
+  return probe != kNoFile;
+}
+
 }  // namespace
 
 void OpenChatLog() {
@@ -31,19 +41,16 @@ void OpenChatLog() {
   if (!session.config.logEnabled) return;
   DosFiles& files = Plat().Files();
   const std::string path = LogPath();
-  const FileHandle probe = files.Open(path, FileAccess::kRead);
-  const bool exists = LastIoError() == 0;
-  if (exists) {
-    files.Close(probe);
-    LastIoError();
-    session.chat.logFile = files.Open(path, FileAccess::kAppend);
-    // Opening for appending is not allowed to fail quietly.
-    if (const uint16_t code = files.TakeIoResult()) FileRunTimeError(code);
-    return;
-  }
-  session.chat.logFile = files.Open(path, FileAccess::kCreate);
-  if (LastIoError() == 0) return;
-  session.chat.logFile = kNoFile;
+  // One open that appends, making the file when it is missing: other nodes
+  // may write the same log at the same time, and nothing ever truncates it.
+  // Only this open's own result counts, never an error some earlier file
+  // operation left waiting.
+  session.chat.logFile = files.Open(path, FileAccess::kAppendOrCreate);
+  const uint16_t code = files.TakeIoResult();
+  if (session.chat.logFile != kNoFile) return;
+  // A log that is there but cannot be appended to is not allowed to fail
+  // quietly.
+  if (LogFileExists(path)) FileRunTimeError(code);
   ShowError(5);
   Plat().console.Write("Can't open GABBY.LOG! ***\r\n");
   ShowFileRefusal();

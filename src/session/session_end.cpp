@@ -52,8 +52,9 @@ void EndSession() {
   // The StoryBox holds logging off while the log stays open: a session that
   // ends in the story still closes the log with its frame.
   if (session.config.logEnabled || session.chat.logFile != kNoFile) {
-    WriteLogText(session.chat.logLine.view());
-    WriteLogText("\r\n\r\n*** Log closed: " + stamp +
+    // One write: another node appending to the same log never lands inside
+    // the unfinished line or between it and its line end.
+    WriteLogText(session.chat.logLine.str() + "\r\n\r\n*** Log closed: " + stamp +
                  " *** with: " + session.caller.callerName.str() + "\r\n");
     CloseChatLogFile();
   }

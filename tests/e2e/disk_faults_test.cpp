@@ -106,5 +106,49 @@ TEST_F(DiskFaultsTest, ALogThatIsANamedPipeIsErrorFiveAndTheChatGoesOn) {
   EXPECT_FALSE(session.config.logEnabled);
 }
 
+// The last-user file turns unreadable while the BBS rewrites it: the caller
+// panel cannot read it, at chat start or on Alt-U. Its error is no business
+// of the log's, which keeps every chat before.
+struct HeldErrorCase {
+  const char* name;
+  uint32_t opensBeforeFault;  // the start-up reads the file once, the chat start once
+  bool altU;
+};
+
+class HeldErrorTest : public DiskFaultsTest, public ::testing::WithParamInterface<HeldErrorCase> {};
+
+TEST_P(HeldErrorTest, NeverWipesTheLog) {
+  const HeldErrorCase& c = GetParam();
+  InstallBbs();
+  pc.WriteFile(kLogPath, "years of chats\r\n");
+  pc.MakeUnreadable(kLastUserPath, c.opensBeforeFault);
+  pc.CallerTypes(1000, "first\r", 20);
+  pc.ExtendedKey(2000, ScanAlt('L'));  // off
+  if (c.altU) pc.ExtendedKey(3000, ScanAlt('U'));
+  pc.ExtendedKey(4000, ScanAlt('L'));  // on again
+  pc.CallerTypes(5000, "second\r", 20);
+  ASSERT_EQ(RunChat(8000), 0);
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("years of chats\r\n\r\n*** Chat Starts: ", 0), 0u) << log;
+  EXPECT_NE(log.find("first\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("*** Log Begin: "), std::string::npos) << log;
+  EXPECT_NE(log.find("second\r\n"), std::string::npos) << log;
+  EXPECT_EQ(pc.SysopText().find("ERROR #5"), std::string::npos) << pc.SysopText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, HeldErrorTest,
+                         ::testing::Values(HeldErrorCase{"AtChatStart", 1, false},
+                                           HeldErrorCase{"OnAltU", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiskFaultsTest, ALogThatIsThereButCannotBeAppendedToEndsTheProgram) {
+  InstallBbs();
+  pc.WriteFile(kLogPath, "years of chats\r\n");
+  pc.MakeUncreatable(kLogPath);
+  EXPECT_EQ(RunChat(), 5);
+  EXPECT_NE(pc.SysopText().find("Runtime error 5: file access failed."), std::string::npos);
+  EXPECT_EQ(Log(), "years of chats\r\n");
+}
+
 }  // namespace
 }  // namespace gabby::testing
