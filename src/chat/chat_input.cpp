@@ -124,8 +124,7 @@ void StartChat() {
   WriteBothLine("");
   OpenChatLog();
   if (session.config.logEnabled) {
-    WriteLogText("\r\n*** Chat Starts: " + stamp + " *** with: " + session.caller.callerName.str() +
-                 "\r\n");
+    WriteLogText(LogFrameLine("\r\n*** Chat Starts: ", stamp));
   }
   session.flow.voiceMode = false;
   session.chat.sysopSideActive = false;

@@ -109,7 +109,7 @@ void EndLine() {
     std::string line = session.chat.logLine.str();
     // The line's CR is not logged; a full log line had no room for it.
     if (!line.empty() && (line.back() == '\r' || line.size() < Line::kMax)) line.pop_back();
-    WriteLogText(line + "\r\n");
+    WriteLogLine(line);
   }
   session.chat.currentWord.clear();
   session.chat.logLine.clear();
@@ -136,7 +136,7 @@ void WrapLine() {
   EraseOnBothScreens(moved.size());
   WriteBothLine("");
   WriteBoth(moved);
-  if (session.config.logEnabled) WriteLogText(FinishedLogPart(b, moved) + "\r\n");
+  if (session.config.logEnabled) WriteLogLine(FinishedLogPart(b, moved));
   session.chat.lineBuffer = moved;
   session.chat.logLine = moved;
   session.chat.sideMarkCount = 0;

@@ -54,8 +54,8 @@ void EndSession() {
   if (session.config.logEnabled || session.chat.logFile != kNoFile) {
     // One write: another node appending to the same log never lands inside
     // the unfinished line or between it and its line end.
-    WriteLogText(session.chat.logLine.str() + "\r\n\r\n*** Log closed: " + stamp +
-                 " *** with: " + session.caller.callerName.str() + "\r\n");
+    WriteLogText(LogLineText(session.chat.logLine.view()) +
+                 LogFrameLine("\r\n*** Log closed: ", stamp));
     CloseChatLogFile();
   }
   LeaveProgram(session.flow.pageInProgress ? kExitPageUnanswered : kExitNormal);
