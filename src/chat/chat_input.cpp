@@ -27,9 +27,7 @@ constexpr const char* kCallerMark = " U> ";
 constexpr const char* kSysopMark = " S> ";
 
 void AddSpeakerMark(const char* mark) {
-  if (!session.config.logEnabled) return;
-  session.chat.logLine += mark;
-  ++session.chat.sideMarkCount;
+  if (session.config.logEnabled) MarkSideChange(mark);
 }
 
 void SwitchToCallerSide() {
