@@ -72,6 +72,10 @@ void OpenChatLog() {
   Plat().console.Write("Can't open GABBY.LOG! ***\r\n");
   ShowFileRefusal();
   Plat().console.Write("\r\n");
+  Plat().console.Write("\r\n");
+  const std::string& refusal = files.OpenRefusal();
+  Plat().ReportError("*** ERROR #5: Can't open GABBY.LOG! ***" +
+                     (refusal.empty() ? std::string() : " " + refusal));
   ReadSysopLine(0);
   session.config.logEnabled = false;
 }

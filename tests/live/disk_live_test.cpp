@@ -22,19 +22,22 @@ namespace {
 // pair whose other end the test holds.
 class Node {
  public:
-  Node(const DemoSystem& demo, const std::string& name, rlim_t fileSizeLimit = RLIM_INFINITY)
-      : stderrPath_(demo.Dir() + "/" + name + ".stderr") {
+  // Standard error is a pipe: a file there would have the file-size limit
+  // too.
+  explicit Node(const DemoSystem& demo, rlim_t fileSizeLimit = RLIM_INFINITY) {
     int pair[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    int err[2];
+    EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
     caller_ = pair[0];
+    stderr_ = err[0];
     pid_ = fork();
     if (pid_ == 0) {
       dup2(pair[1], 3);  // dup2 clears close-on-exec on the copy
       const int devNull = open("/dev/null", O_RDWR);
       dup2(devNull, 0);
       dup2(devNull, 1);
-      const int err = open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, 2);
+      dup2(err[1], 2);
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
       setenv("GABBY_DRIVE_C", demo.Dir().c_str(), 1);
@@ -45,9 +48,11 @@ class Node {
       _exit(127);
     }
     close(pair[1]);
+    close(err[1]);
   }
   ~Node() {
     HangUp();
+    close(stderr_);
     if (pid_ > 0 && !exited_) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
@@ -56,13 +61,7 @@ class Node {
 
   // What the caller has received so far.
   const std::string& Seen() {
-    pollfd p{caller_, POLLIN, 0};
-    while (caller_ >= 0 && poll(&p, 1, 0) > 0) {
-      char buf[4096];
-      const ssize_t n = read(caller_, buf, sizeof buf);
-      if (n <= 0) break;
-      seen_.append(buf, static_cast<std::size_t>(n));
-    }
+    Drain(caller_, seen_);
     return seen_;
   }
   bool WaitToSee(const std::string& text) {
@@ -78,16 +77,36 @@ class Node {
   // The exit status, or -1 when the program did not exit by itself in time.
   int ExitCode() {
     int status = 0;
-    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) return -1;
+    const bool ended = WaitUntil([&] {
+      Drain(stderr_, stderrText_);
+      return waitpid(pid_, &status, WNOHANG) == pid_;
+    });
+    if (!ended) return -1;
+    Drain(stderr_, stderrText_);
     exited_ = true;
     EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string Stderr() const { return ReadText(stderrPath_); }
+  // What the program wrote on standard error (all of it once it exited).
+  const std::string& Stderr() {
+    Drain(stderr_, stderrText_);
+    return stderrText_;
+  }
 
  private:
-  std::string stderrPath_;
+  static void Drain(int fd, std::string& into) {
+    pollfd p{fd, POLLIN, 0};
+    while (fd >= 0 && poll(&p, 1, 0) > 0) {
+      char buf[4096];
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      into.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
   int caller_ = -1;
+  int stderr_ = -1;
+  std::string stderrText_;
   pid_t pid_ = -1;
   bool exited_ = false;
   std::string seen_;
@@ -115,10 +134,10 @@ class DiskLive : public ::testing::Test {
 TEST_F(DiskLive, TwoNodesChattingAtOnceKeepEveryLineOfTheSharedLog) {
   // The first node makes the log; the second appends to it while the first
   // still writes.
-  Node a(demo, "a");
+  Node a(demo);
   ASSERT_TRUE(a.WaitToSee("SysOp: ")) << a.Seen();
   ASSERT_TRUE(WaitUntil([&] { return Count(demo.Log(), "*** Chat Starts: ") == 1; }));
-  Node b(demo, "b");
+  Node b(demo);
   ASSERT_TRUE(b.WaitToSee("SysOp: ")) << b.Seen();
   ASSERT_TRUE(WaitUntil([&] { return Count(demo.Log(), "*** Chat Starts: ") == 2; }));
 
@@ -147,6 +166,40 @@ TEST_F(DiskLive, TwoNodesChattingAtOnceKeepEveryLineOfTheSharedLog) {
   }
   EXPECT_EQ(Count(log, "*** Chat Starts: "), 2u) << log;
   EXPECT_EQ(Count(log, "*** Log closed: "), 2u) << log;
+}
+
+// A file-size limit (or a full disk) fails the log's write: the program ends
+// with the write error's code and the terminal as it found it.
+TEST_F(DiskLive, AFileSizeLimitIsAWriteErrorAndTheTerminalIsRestored) {
+  Tmux tmux;
+  tmux.Start("sysop", "(ulimit -f 0; " + demo.Environment("null") + " " + GABBY_BINARY + " -s -t)",
+             demo.StatusFile());
+  ASSERT_TRUE(WaitUntil([&] { return demo.ExitStatus() >= 0; })) << tmux.Capture("sysop");
+  EXPECT_EQ(demo.ExitStatus(), 101);
+  EXPECT_EQ(tmux.Format("sysop", "#{alternate_on}"), "0\n");
+  EXPECT_TRUE(tmux.WaitFor("sysop", "Runtime error 101: file write failed."))
+      << tmux.Capture("sysop");
+}
+
+// Without a console the sysop learns of every error from standard error:
+// one that ends the program, and one the chat goes on after.
+TEST_F(DiskLive, WithoutAConsoleFileErrorsReachStandardError) {
+  {
+    Node node(demo, 0);
+    EXPECT_EQ(node.ExitCode(), 101);
+    EXPECT_NE(node.Stderr().find("Runtime error 101: file write failed."), std::string::npos)
+        << node.Stderr();
+  }
+  std::filesystem::remove(LogPath());
+  std::filesystem::create_directory(LogPath());
+  Node node(demo);
+  ASSERT_TRUE(node.WaitToSee("SysOp: ")) << node.Seen();
+  node.Types("\rstill chatting\r");
+  ASSERT_TRUE(node.WaitToSee("still chatting")) << node.Seen();
+  node.HangUp();
+  EXPECT_EQ(node.ExitCode(), 0);
+  EXPECT_NE(node.Stderr().find("*** ERROR #5: Can't open GABBY.LOG! ***"), std::string::npos)
+      << node.Stderr();
 }
 
 }  // namespace
