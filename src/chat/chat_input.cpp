@@ -27,9 +27,7 @@ constexpr const char* kCallerMark = " U> ";
 constexpr const char* kSysopMark = " S> ";
 
 void AddSpeakerMark(const char* mark) {
-  if (!session.config.logEnabled) return;
-  session.chat.logLine += mark;
-  ++session.chat.sideMarkCount;
+  if (session.config.logEnabled) MarkSideChange(mark);
 }
 
 void SwitchToCallerSide() {
@@ -124,8 +122,7 @@ void StartChat() {
   WriteBothLine("");
   OpenChatLog();
   if (session.config.logEnabled) {
-    WriteLogText("\r\n*** Chat Starts: " + stamp + " *** with: " + session.caller.callerName.str() +
-                 "\r\n");
+    WriteLogText(LogFrameLine("\r\n*** Chat Starts: ", stamp));
   }
   session.flow.voiceMode = false;
   session.chat.sysopSideActive = false;

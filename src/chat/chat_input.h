@@ -12,6 +12,8 @@
 
 namespace gabby {
 
+using LogLine = Text<5 * 255>;
+
 // The chat's buffers, shared by the chat, the co-sysop and the voice jump.
 // The chat start resets them.
 struct ChatState {
@@ -25,8 +27,9 @@ struct ChatState {
   Text<36> currentWord;
   // The current line as shown, for the wrap.
   Text<255> lineBuffer;
-  // The current line as it will go to the log, with the speaker marks.
-  Text<255> logLine;
+  // The current line as it will go to the log, with the speaker marks: room
+  // for a mark in front of every character of a full line.
+  LogLine logLine;
   int16_t sideMarkCount = 0;
   // GABBY.LOG while logging is on.
   FileHandle logFile = kNoFile;

@@ -20,8 +20,35 @@ std::string NewStamp() {
   return FormatStamp(session.flow.clockNow);
 }
 
-std::string FrameTail(const std::string& stamp) {
-  return stamp + " *** with: " + session.caller.callerName.str() + "\r\n";
+// Whether the log is there as a file that can be read; the probe's own
+// result is taken and dropped.
+bool LogFileExists(const std::string& path) {
+  DosFiles& files = Plat().Files();
+  const FileHandle probe = files.Open(path, FileAccess::kRead);
+  if (probe != kNoFile) files.Close(probe);
+  files.TakeIoResult();
+  return probe != kNoFile;
+}
+
+bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
+
+// Control characters in caret notation; with keepLineEnds a CR LF pair stays
+// as it is.
+std::string CleanText(std::string_view text, bool keepLineEnds) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<unsigned char>(text[i]);
+    if (keepLineEnds && text.substr(i, 2) == "\r\n") {
+      clean += text.substr(i++, 2);
+    } else if (IsControl(code)) {
+      clean += '^';
+      clean += static_cast<char>(code ^ 0x40);
+    } else {
+      clean += text[i];
+    }
+  }
+  return clean;
 }
 
 }  // namespace
@@ -31,21 +58,24 @@ void OpenChatLog() {
   if (!session.config.logEnabled) return;
   DosFiles& files = Plat().Files();
   const std::string path = LogPath();
-  const FileHandle probe = files.Open(path, FileAccess::kRead);
-  const bool exists = LastIoError() == 0;
-  if (exists) {
-    files.Close(probe);
-    LastIoError();
-    session.chat.logFile = files.Open(path, FileAccess::kAppend);
-    // Opening for appending is not allowed to fail quietly.
-    if (const uint16_t code = files.TakeIoResult()) FileRunTimeError(code);
-    return;
-  }
-  session.chat.logFile = files.Open(path, FileAccess::kCreate);
-  if (LastIoError() == 0) return;
-  session.chat.logFile = kNoFile;
+  // One open that appends, making the file when it is missing: other nodes
+  // may write the same log at the same time, and nothing ever truncates it.
+  // Only this open's own result counts, never an error some earlier file
+  // operation left waiting.
+  session.chat.logFile = files.Open(path, FileAccess::kAppendOrCreate);
+  const uint16_t code = files.TakeIoResult();
+  if (session.chat.logFile != kNoFile) return;
+  // A log that is there but cannot be appended to is not allowed to fail
+  // quietly.
+  if (LogFileExists(path)) FileRunTimeError(code);
   ShowError(5);
-  Plat().console.Write("Can't open GABBY.LOG! ***\r\n\r\n");
+  Plat().console.Write("Can't open GABBY.LOG! ***\r\n");
+  ShowFileRefusal();
+  Plat().console.Write("\r\n");
+  Plat().console.Write("\r\n");
+  const std::string& refusal = files.OpenRefusal();
+  Plat().ReportError("*** ERROR #5: Can't open GABBY.LOG! ***" +
+                     (refusal.empty() ? std::string() : " " + refusal));
   ReadSysopLine(0);
   session.config.logEnabled = false;
 }
@@ -76,13 +106,13 @@ void ToggleChatLog() {
   const std::string stamp = NewStamp();
   if (session.config.logEnabled) {
     session.config.logEnabled = false;
-    WriteLogText("\r\n*** Log closed: " + FrameTail(stamp));
+    WriteLogText(LogFrameLine("\r\n*** Log closed: ", stamp));
     CloseChatLogFile();
     return;
   }
   session.config.logEnabled = true;
   OpenChatLog();
-  if (session.config.logEnabled) WriteLogText("*** Log Begin: " + FrameTail(stamp));
+  if (session.config.logEnabled) WriteLogText(LogFrameLine("*** Log Begin: ", stamp));
 }
 
 void WriteLogText(std::string_view text) {
@@ -90,9 +120,20 @@ void WriteLogText(std::string_view text) {
   WriteFileText(session.chat.logFile, text);
 }
 
+void WriteLogLine(std::string_view text) { WriteLogText(LogLineText(text)); }
+
+std::string LogLineText(std::string_view text) { return CleanText(text, true) + "\r\n"; }
+
+std::string CleanLogText(std::string_view text) { return CleanText(text, false); }
+
+std::string LogFrameLine(std::string_view head, std::string_view stamp) {
+  return std::string(head) + std::string(stamp) +
+         " *** with: " + CleanLogText(session.caller.callerName.view()) + "\r\n";
+}
+
 void WritePendingLogLine() {
   if (session.config.logEnabled && !session.chat.logLine.empty()) {
-    WriteLogText(session.chat.logLine.str() + "\r\n");
+    WriteLogLine(session.chat.logLine.view());
   }
   session.chat.logLine.clear();
 }

@@ -17,8 +17,25 @@ std::string ShowChatBanner(std::string_view what);
 // The sysop's log switch.
 void ToggleChatLog();
 
-// Writes to the open log; a failing write ends the program.
+// Writes to the open log; a failing write ends the program. Each call is
+// one write, so whole lines never mix with those of another node appending
+// to the same log.
 void WriteLogText(std::string_view text);
+// Writes a chat line, as LogLineText makes it.
+void WriteLogLine(std::string_view text);
+// A chat line for the log: its text cleaned, then CR LF. A CR LF pair inside
+// it stays: only the program puts one there (the co-sysop's paragraphs), as
+// a CR typed by either side always ends the line.
+std::string LogLineText(std::string_view text);
+// Text for the log with every control character in caret notation (^J for
+// LF, ^[ for ESC, ^@ for NUL, ^? for DEL); the rest stays as it is. What a
+// caller types or a BBS file holds can then neither start a line of its own
+// (a forged frame line), nor end the file for DOS tools (Ctrl-Z), nor act on
+// the terminal of whoever reads the log.
+std::string CleanLogText(std::string_view text);
+// A frame line: head, the stamp, " *** with: ", the caller's name cleaned,
+// CR LF.
+std::string LogFrameLine(std::string_view head, std::string_view stamp);
 // Writes the unfinished log line as a line of its own and empties it, so
 // nothing typed is lost when a script takes over the chat's line.
 void WritePendingLogLine();

@@ -39,18 +39,77 @@ int FindSubstitution(std::string_view word) {
   return 0;
 }
 
-bool IsSpeakerMark(std::string_view text) {
-  return text == " U> " || text == " S> " || text == " C> ";
+constexpr std::size_t kMarkSize = 4;
+constexpr std::string_view kCallerMark = " U> ";
+
+bool EndsWithMark(std::string_view log) {
+  return log.size() >= kMarkSize && IsSpeakerMark(log.substr(log.size() - kMarkSize));
 }
 
-// The part of the log line that stays on the old line: its text up to and
-// including the break, with the speaker marks typed before it. Counting every
-// mark of the line as standing before the break would log characters twice
-// when a side changed inside the moved word, so the moved characters are
-// taken off the end of the log line instead, with any marks among them (the
-// moved text keeps no mark of its own). Should the log line not end with
-// them (logging was switched on within the line), the marks are counted.
-std::string FinishedLogPart(std::size_t breakPosition, const std::string& moved) {
+int16_t MarksIn(std::string_view log) {
+  int16_t marks = 0;
+  for (std::size_t i = 0; i + kMarkSize <= log.size();) {
+    if (IsSpeakerMark(log.substr(i, kMarkSize))) {
+      ++marks;
+      i += kMarkSize;
+    } else {
+      ++i;
+    }
+  }
+  return marks;
+}
+
+// The last mark of the log line; empty when it holds none.
+std::string_view LastMark(std::string_view log) {
+  for (std::size_t i = log.size(); i >= kMarkSize; --i) {
+    if (IsSpeakerMark(log.substr(i - kMarkSize, kMarkSize)))
+      return log.substr(i - kMarkSize, kMarkSize);
+  }
+  return {};
+}
+
+// Marks stand only where the side changed, so they take turns between the
+// caller's and the other side's (the sysop's or the co-sysop's), and the
+// text in front of a line's first mark belongs to the side that mark is not.
+// Whether the text at the end of the log line is the caller's, given the
+// earliest mark taken off it.
+bool EndIsCallers(std::string_view log, std::string_view earliestTaken) {
+  const std::string_view last = LastMark(log);
+  return last.empty() ? earliestTaken != kCallerMark : last == kCallerMark;
+}
+
+// Takes the last n typed characters off the log line, with the marks among
+// them and the one in front of the first of them. Should the text now at the
+// line's end be the other side's, the mark of the side that typed last goes
+// back, so that what this side types next is still its own.
+void DropLoggedCharacters(std::size_t n) {
+  std::string log = session.chat.logLine.str();
+  std::string latestTaken;
+  std::string earliestTaken;
+  while (!log.empty() && (n > 0 || EndsWithMark(log))) {
+    if (EndsWithMark(log)) {
+      earliestTaken = log.substr(log.size() - kMarkSize);
+      if (latestTaken.empty()) latestTaken = earliestTaken;
+      log.resize(log.size() - kMarkSize);
+      --session.chat.sideMarkCount;
+    } else {
+      log.pop_back();
+      --n;
+    }
+  }
+  if (!latestTaken.empty() && EndIsCallers(log, earliestTaken) != (latestTaken == kCallerMark)) {
+    log += latestTaken;
+    ++session.chat.sideMarkCount;
+  }
+  session.chat.logLine = log;
+}
+
+// Where the log line parts at a wrap: the moved characters are found at its
+// end, with the marks among them; the mark in front of the first of them goes
+// with them too, as it tells who typed them. What stands before is the
+// finished part. (The moved characters hold no blank, and every mark ends
+// with one, so a mark is never taken for moved text.)
+std::size_t LogSplitAt(std::string_view moved) {
   const std::string_view log = session.chat.logLine.view();
   std::size_t i = log.size();
   std::size_t j = moved.size();
@@ -58,20 +117,33 @@ std::string FinishedLogPart(std::size_t breakPosition, const std::string& moved)
     if (log[i - 1] == moved[j - 1]) {
       --i;
       --j;
-    } else if (i >= 4 && IsSpeakerMark(log.substr(i - 4, 4))) {
-      i -= 4;
+    } else if (EndsWithMark(log.substr(0, i))) {
+      i -= kMarkSize;
     } else {
       break;
     }
   }
-  if (j == 0) return std::string(log.substr(0, i));
-  const std::size_t marks =
-      static_cast<std::size_t>(std::max<int16_t>(session.chat.sideMarkCount, 0));
-  const std::size_t finished = breakPosition + 4 * marks;
-  return std::string(log.substr(0, finished));
+  if (j == 0) {
+    while (EndsWithMark(log.substr(0, i))) i -= kMarkSize;
+  }
+  return i;
 }
 
 }  // namespace
+
+bool IsSpeakerMark(std::string_view text) {
+  return text == " U> " || text == " S> " || text == " C> ";
+}
+
+void MarkSideChange(std::string_view mark) {
+  if (EndsWithMark(session.chat.logLine.view())) {
+    session.chat.logLine.truncate(session.chat.logLine.size() - kMarkSize);
+    --session.chat.sideMarkCount;
+    return;
+  }
+  session.chat.logLine += mark;
+  ++session.chat.sideMarkCount;
+}
 
 void EndWord() {
   SubstituteWord(session.chat.currentWord.view());
@@ -89,7 +161,7 @@ void SubstituteWord(std::string_view word) {
     // The replacement takes the place of the typed word.
     EraseOnBothScreens(w.size());
     DropLast(session.chat.lineBuffer, w.size() + 1);
-    if (session.config.logEnabled) DropLast(session.chat.logLine, w.size() + 1);
+    if (session.config.logEnabled) DropLoggedCharacters(w.size() + 1);
     const std::string t = std::string(r.substr(1));
     WriteBoth(t);
     session.chat.lineBuffer += t + " ";
@@ -108,8 +180,8 @@ void EndLine() {
   if (session.config.logEnabled) {
     std::string line = session.chat.logLine.str();
     // The line's CR is not logged; a full log line had no room for it.
-    if (!line.empty() && (line.back() == '\r' || line.size() < Line::kMax)) line.pop_back();
-    WriteLogText(line + "\r\n");
+    if (!line.empty() && (line.back() == '\r' || line.size() < LogLine::kMax)) line.pop_back();
+    WriteLogLine(line);
   }
   session.chat.currentWord.clear();
   session.chat.logLine.clear();
@@ -119,7 +191,10 @@ void EndLine() {
 
 void EraseLastChar() {
   WriteBoth("\b ");
-  if (!session.chat.logLine.empty()) DropLast(session.chat.logLine, 2);
+  if (!session.chat.logLine.empty()) {
+    if (session.chat.logLine.view().back() == '\b') session.chat.logLine.pop_back();
+    DropLoggedCharacters(1);
+  }
   DropLast(session.chat.lineBuffer, 2);
   DropLast(session.chat.currentWord, 1);
 }
@@ -136,10 +211,18 @@ void WrapLine() {
   EraseOnBothScreens(moved.size());
   WriteBothLine("");
   WriteBoth(moved);
-  if (session.config.logEnabled) WriteLogText(FinishedLogPart(b, moved) + "\r\n");
   session.chat.lineBuffer = moved;
-  session.chat.logLine = moved;
-  session.chat.sideMarkCount = 0;
+  if (!session.config.logEnabled) {
+    session.chat.logLine = moved;
+    session.chat.sideMarkCount = 0;
+    return;
+  }
+  // The moved characters keep their marks on the new log line.
+  const std::string log = session.chat.logLine.str();
+  const std::size_t split = LogSplitAt(moved);
+  if (split > 0) WriteLogLine(std::string_view(log).substr(0, split));
+  session.chat.logLine = log.substr(split);
+  session.chat.sideMarkCount = MarksIn(session.chat.logLine.view());
 }
 
 }  // namespace gabby

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "hostkit/io_errors.h"
 #include "hostkit/user_records.h"
 #include "line/output.h"
 #include "platform/platform.h"
@@ -32,6 +33,9 @@ void ShowCallerPanel() {
   UserRecord record;
   record.name = session.caller.callerName;
   ReadLastUser(session.host.lastUserFile.view(), record);
+  // Its error is the panel's alone: left waiting, a later check of another
+  // file would take it for its own.
+  TakeIoError();
   Plat().console.TextBackground(0);
   NewLine();
 

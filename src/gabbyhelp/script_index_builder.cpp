@@ -23,6 +23,9 @@ constexpr int kExitNoConfiguration = 3;
 
 constexpr std::string_view kTitleKey = "[GABNAME]";
 
+// GABBY.DAT while it is being written.
+constexpr std::string_view kNewIndexName = "GABBY.$$$";
+
 TextScreen& Console() { return Plat().console; }
 
 // A path inside the configuration directory.
@@ -54,6 +57,7 @@ void ReadHelpConfiguration() {
   OpenTextFile(file, InDirectory("Gabby.Ctl"));
   if (LastIoError() != 0) {
     CloseTextFile(file);
+    ShowFileRefusal();
     Plat().ExitProcess(kExitNoConfiguration);
   }
   Line line;
@@ -135,15 +139,21 @@ void ScanScripts() {
 void WriteScriptIndex() {
   Console().WriteLine("");
   Console().WriteLine("Writing " + InDirectory("Gabby.Dat"));
+  // The index is written under a name of its own and then takes the old
+  // one's place: a full disk or a program killed half-way leaves the old
+  // index whole, never a cut one.
   DosFiles& files = Plat().Files();
-  const FileHandle index = files.Open(InDirectory("GABBY.DAT"), FileAccess::kCreate);
+  const std::string newIndex = InDirectory(kNewIndexName);
+  const FileHandle index = files.Open(newIndex, FileAccess::kCreate);
   if (const uint16_t error = LastIoError()) FileRunTimeError(error);
   for (int slot = 1; slot <= kHelpScriptSlots; ++slot) {
     const Text<40>& title = gabbyHelp.scriptTitles[slot];
     if (!title.empty()) WriteFileText(index, NumberToText(slot) + " " + title.str() + "\r\n");
   }
   files.Close(index);
-  LastIoError();
+  if (const uint16_t error = LastIoError()) FileRunTimeError(error);
+  files.Rename(newIndex, InDirectory("GABBY.DAT"));
+  if (const uint16_t error = LastIoError()) FileRunTimeError(error);
 }
 
 void BuildScriptIndex() {

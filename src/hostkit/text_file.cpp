@@ -81,7 +81,13 @@ void FileRunTimeError(uint16_t code) {
                                                : "access";
   Plat().console.Write("\r\nRuntime error " + std::to_string(code) + ": file " + what +
                        " failed.\r\n");
+  if (code == kDosAccessDenied) ShowFileRefusal();
   Plat().ExitProcess(code);
+}
+
+void ShowFileRefusal() {
+  const std::string& refusal = Plat().Files().OpenRefusal();
+  if (!refusal.empty()) Plat().console.Write(refusal + "\r\n");
 }
 
 }  // namespace gabby

@@ -39,4 +39,9 @@ void WriteFileText(FileHandle handle, std::string_view text);
 // as exit code.
 [[noreturn]] void FileRunTimeError(uint16_t code);
 
+// When the last open refused a file for not being a regular file (a named
+// pipe, a device), a line on the console that says so: the DOS error alone
+// would call it missing or locked.
+void ShowFileRefusal();
+
 }  // namespace gabby

@@ -100,6 +100,16 @@ uint16_t OpenErrorCode(int error, const std::string& path) {
   }
 }
 
+// What the sysop is told about a file refused for not being a regular one.
+std::string RefusalOf(const std::string& path, mode_t mode) {
+  const char* kind = S_ISFIFO(mode)   ? "a named pipe"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                     : S_ISSOCK(mode) ? "a socket"
+                                      : "something";
+  return path + " is " + kind + ", not a regular file";
+}
+
 ssize_t ReadOnce(int fd, void* buffer, std::size_t n) {
   ssize_t got;
   do {
@@ -263,16 +273,20 @@ std::string DosFiles::ResolvePath(std::string_view dosPath) const {
 }
 
 FileHandle DosFiles::Open(std::string_view dosPath, FileAccess access) {
+  openRefusal_.clear();
   if (dosPath.empty()) {
     NoteResult(kDosFileNotFound);
     return kNoFile;
   }
   const std::string path = ResolvePath(dosPath);
-  int flags = O_CLOEXEC | O_NOCTTY;
+  // Not blocking: opening a named pipe would otherwise wait for its other
+  // end; the file is refused right after anyway.
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   switch (access) {
     case FileAccess::kRead: flags |= O_RDONLY; break;
     case FileAccess::kCreate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case FileAccess::kAppend: flags |= O_WRONLY | O_APPEND; break;
+    case FileAccess::kAppendOrCreate: flags |= O_WRONLY | O_APPEND | O_CREAT; break;
     case FileAccess::kReadWrite: flags |= O_RDWR; break;
   }
   int fd;
@@ -280,16 +294,22 @@ FileHandle DosFiles::Open(std::string_view dosPath, FileAccess access) {
     fd = open(path.c_str(), flags, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    NoteResult(OpenErrorCode(errno, path));
+    const int error = errno;
+    // ENXIO: a named pipe nobody reads, a socket, a device that is not there.
+    struct stat st {};
+    if (error == ENXIO && stat(path.c_str(), &st) == 0) openRefusal_ = RefusalOf(path, st.st_mode);
+    NoteResult(OpenErrorCode(error, path));
     return kNoFile;
   }
-  // Linux lets a directory be opened for reading; DOS does not.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Linux lets a directory be opened for reading; DOS does not.
+    if (!S_ISDIR(st.st_mode)) openRefusal_ = RefusalOf(path, st.st_mode);
     close(fd);
     NoteResult(kDosAccessDenied);
     return kNoFile;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   openHandles_.insert(fd);
   return fd;
 }
@@ -380,6 +400,12 @@ void DosFiles::Close(FileHandle h) {
   if (close(h) != 0 && errno != EINTR) {
     NoteResult(errno == EBADF ? kDosInvalidHandle : kDosWriteFailed);
   }
+}
+
+void DosFiles::Rename(std::string_view fromDosPath, std::string_view toDosPath) {
+  const std::string from = ResolvePath(fromDosPath);
+  const std::string to = ResolvePath(toDosPath);
+  if (rename(from.c_str(), to.c_str()) != 0) NoteResult(OpenErrorCode(errno, from));
 }
 
 uint16_t DosFiles::FindFirst(std::string_view dosMask, uint8_t attr, FindData& data) {

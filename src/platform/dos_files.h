@@ -49,9 +49,13 @@ constexpr uint8_t kAttrArchive = 0x20;
 constexpr uint8_t kAttrAnyFile = 0x3F;
 
 enum class FileAccess {
-  kRead,       // existing file, reading
-  kCreate,     // create or truncate, writing
-  kAppend,     // existing file, writing at its end
+  kRead,    // existing file, reading
+  kCreate,  // create or truncate, writing
+  kAppend,  // existing file, writing at its end
+  // Writing at its end, the file made when missing; it is never truncated,
+  // so files several programs append to (the chat log of several nodes)
+  // lose nothing.
+  kAppendOrCreate,
   kReadWrite,  // existing file, both
 };
 
@@ -92,8 +96,14 @@ class DosFiles {
   // names that exist.
   std::string ResolvePath(std::string_view dosPath) const;
 
-  // kNoFile on failure, with the DOS error pending.
+  // kNoFile on failure, with the DOS error pending. Only regular files open:
+  // a named pipe would block the open or the reads, a device (/dev/zero)
+  // would never end; both are refused as access denied.
   virtual FileHandle Open(std::string_view dosPath, FileAccess access);
+  // Why the last Open refused its file when the DOS code cannot tell: the
+  // path and what it is instead of a regular file. Empty after any other
+  // Open.
+  const std::string& OpenRefusal() const { return openRefusal_; }
   // Reads up to n bytes; returns how many were read (0 at the end).
   virtual std::size_t ReadSome(FileHandle h, void* buffer, std::size_t n);
   // Reads exactly n bytes, as a record read does; a short read leaves
@@ -104,6 +114,10 @@ class DosFiles {
   virtual void Seek(FileHandle h, uint32_t position);
   virtual uint32_t Size(FileHandle h);
   virtual void Close(FileHandle h);
+  // Gives the file a new name, replacing a file of that name in one step
+  // (the old one stays whole until the new one takes its place); the DOS
+  // error is left pending.
+  virtual void Rename(std::string_view fromDosPath, std::string_view toDosPath);
 
   // Directory search by DOS mask (wildcards * and ?, matched without regard
   // to case), entries sorted by name. Returns the DOS error: 0, 2, 3 or 18.
@@ -121,6 +135,7 @@ class DosFiles {
   std::string current_;
   std::map<char, std::string> drives_;
   uint16_t pending_ = 0;
+  std::string openRefusal_;
   // The descriptors Open handed out and Close has not yet closed; any other
   // number is an invalid handle, so a stray handle never closes a descriptor
   // someone else owns.

@@ -78,6 +78,9 @@ class Platform {
   // The keys come from readKey when one is given (a reader that knows when
   // nobody is left to answer), else from ReadKey.
   std::string ReadConsoleLine(std::size_t maxLength, uint8_t (*readKey)() = nullptr);
+  // An error message the program goes on after: the console shows it
+  // already; a machine without a console puts it where someone will read it.
+  virtual void ReportError(std::string_view /*message*/) {}
 
   // --- video --------------------------------------------------------------
   virtual uint8_t VideoMode() = 0;

@@ -4,6 +4,7 @@
 
 #include "chat/chat_log.h"
 #include "hostkit/io_errors.h"
+#include "hostkit/text_file.h"
 #include "line/fossil.h"
 #include "line/output.h"
 #include "platform/platform.h"
@@ -27,6 +28,8 @@ void FatalError(int number, std::string_view missing) {
     default: break;
   }
   Plat().console.Write(subject + " not found! ***\r\n");
+  // The last-user file and GABBY.CTL may be there but no regular file.
+  if (number == 2 || number == 3) ShowFileRefusal();
   Plat().ExitProcess(number);
 }
 
@@ -49,9 +52,10 @@ void EndSession() {
   // The StoryBox holds logging off while the log stays open: a session that
   // ends in the story still closes the log with its frame.
   if (session.config.logEnabled || session.chat.logFile != kNoFile) {
-    WriteLogText(session.chat.logLine.view());
-    WriteLogText("\r\n\r\n*** Log closed: " + stamp +
-                 " *** with: " + session.caller.callerName.str() + "\r\n");
+    // One write: another node appending to the same log never lands inside
+    // the unfinished line or between it and its line end.
+    WriteLogText(LogLineText(session.chat.logLine.view()) +
+                 LogFrameLine("\r\n*** Log closed: ", stamp));
     CloseChatLogFile();
   }
   LeaveProgram(session.flow.pageInProgress ? kExitPageUnanswered : kExitNormal);

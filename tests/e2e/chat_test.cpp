@@ -186,7 +186,8 @@ TEST_F(ChatTest, AWrapInsideAWordTypedByBothSidesLogsNothingTwice) {
   pc.CallerTypes(1000, std::string(20, 'a'), 10);
   pc.Type(2000, std::string(20, 'b') + "\r", 10);
   ASSERT_EQ(RunChat(4000, {}, caller), 0);
-  EXPECT_NE(Log().find("\r\na\r\n" + std::string(19, 'a') + std::string(20, 'b') + "\r\n"),
+  // The moved characters keep the sysop's mark.
+  EXPECT_NE(Log().find("\r\na\r\n" + std::string(19, 'a') + " S> " + std::string(20, 'b') + "\r\n"),
             std::string::npos)
       << Log();
 }

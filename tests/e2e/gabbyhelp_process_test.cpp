@@ -1,9 +1,10 @@
 // The built gabbyhelp program, run as a process on a real directory: Linux
 // file names in any case, Linux paths in GABBY and PRMPATH=, the exit code
 // the sysop's batch file sees and GABBY.DAT as it lands on the disk.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,8 @@ class GabbyHelpProcessTest : public ::testing::Test {
       close(pipeFds[0]);
       close(pipeFds[1]);
       if (chdir(dir_.c_str()) != 0) _exit(126);
+      const rlimit limit{fileSizeLimit_, fileSizeLimit_};
+      setrlimit(RLIMIT_FSIZE, &limit);
       execve(argvPointers[0], argvPointers.data(), envPointers.data());
       _exit(127);
     }
@@ -127,6 +130,8 @@ class GabbyHelpProcessTest : public ::testing::Test {
   }
 
   fs::path dir_;
+  // The largest file the program may write, as `ulimit -f` sets it.
+  rlim_t fileSizeLimit_ = RLIM_INFINITY;
 };
 
 TEST_F(GabbyHelpProcessTest, BuildsTheIndexFromScriptsOnTheDisk) {
@@ -160,6 +165,23 @@ TEST_F(GabbyHelpProcessTest, TheExitCodesOfItsFailures) {
   fs::create_directories(dir_ / "COSYS199.GAB");
   EXPECT_EQ(RunHelp({"-l1"}).exitCode, 5);
   EXPECT_FALSE(fs::exists(dir_ / "GABBY.DAT"));
+}
+
+TEST_F(GabbyHelpProcessTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldIndexWhole) {
+  InstallBbs(1);
+  Write("COSYS101.GAB", "Robo Op\r\n[GABNAME]Welcome aboard, the title of the first script\r\n");
+  Write("GABBY.DAT", "3 Old index\r\n");
+  fileSizeLimit_ = 16;
+  const ProcessResult run = RunHelp();
+  EXPECT_EQ(run.exitCode, 101) << run.output;
+  EXPECT_NE(run.output.find("Runtime error 101: file write failed."), std::string::npos)
+      << run.output;
+  EXPECT_EQ(Read("GABBY.DAT"), "3 Old index\r\n");
+
+  // Without the limit the new index takes the old one's place.
+  fileSizeLimit_ = RLIM_INFINITY;
+  EXPECT_EQ(RunHelp().exitCode, 0);
+  EXPECT_EQ(Read("GABBY.DAT"), "1 Welcome aboard, the title of the first s\r\n");
 }
 
 }  // namespace

@@ -183,6 +183,18 @@ void LinuxPlatform::PrintFinalScreen(int fd) {
   }
 }
 
+void LinuxPlatform::ReportError(std::string_view message) {
+  if (hasConsole_) return;
+  std::string text;
+  for (char c : message) AppendUtf8(text, Cp437Glyph(static_cast<uint8_t>(c)));
+  text += '\n';
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+}
+
 void LinuxPlatform::EndProcess(int code) {
   // An exit that did not come through DeinitFossil (a fatal error) still
   // hands the line back: its settings restored, nothing of the BBS's closed.

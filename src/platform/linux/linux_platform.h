@@ -55,6 +55,9 @@ class LinuxPlatform : public Platform {
 
   // SIGTERM, SIGINT or SIGHUP came.
   bool EndRequested() override;
+  // Without a console: on standard error, where a BBS that captures it shows
+  // why a door misbehaved.
+  void ReportError(std::string_view message) override;
 
   void SeedRandomFromTime() override;
   uint32_t Random(uint32_t n) override;

@@ -75,6 +75,7 @@ void InstallSignalHandlers(TerminalConsole* console) {
   Handle(SIGINT, OnTerminate, SA_RESTART);
   Handle(SIGHUP, OnHangUp, SA_RESTART);
   Handle(SIGPIPE, SIG_IGN, 0);
+  Handle(SIGXFSZ, SIG_IGN, 0);  // a file-size limit fails the write instead
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, SA_RESETHAND);
 }
 

@@ -34,6 +34,10 @@ uint64_t Position(FileHandle h) {
   return at < 0 ? 0 : static_cast<uint64_t>(at);
 }
 
+bool IsAppend(FileAccess access) {
+  return access == FileAccess::kAppend || access == FileAccess::kAppendOrCreate;
+}
+
 uint64_t FileSize(FileHandle h) {
   struct stat info {};
   return fstat(h, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
@@ -41,8 +45,8 @@ uint64_t FileSize(FileHandle h) {
 
 }  // namespace
 
-void SimFiles::MakeUnreadable(std::string_view path) {
-  faults_.push_back({FaultKind::kUnreadable, std::string(path), 0});
+void SimFiles::MakeUnreadable(std::string_view path, uint32_t afterOpens) {
+  faults_.push_back({FaultKind::kUnreadable, std::string(path), 0, afterOpens});
 }
 
 void SimFiles::MakeUncreatable(std::string_view path) {
@@ -57,10 +61,10 @@ void SimFiles::FailReadsAfter(std::string_view path, uint32_t offset) {
   faults_.push_back({FaultKind::kReadError, std::string(path), offset});
 }
 
-const SimFiles::Fault* SimFiles::FindFault(std::string_view dosPath, FaultKind kind) const {
-  const Fault* found = nullptr;
+SimFiles::Fault* SimFiles::FindFault(std::string_view dosPath, FaultKind kind) {
+  Fault* found = nullptr;
   std::string resolved;
-  for (const Fault& fault : faults_) {
+  for (Fault& fault : faults_) {
     if (fault.kind != kind) continue;
     if (resolved.empty()) resolved = ResolvePath(dosPath);
     if (SameIgnoringCase(dosPath, fault.path) || SameFile(resolved, testPath_(fault.path))) {
@@ -70,11 +74,19 @@ const SimFiles::Fault* SimFiles::FindFault(std::string_view dosPath, FaultKind k
   return found;
 }
 
+// A fault that waits for some opens lets them pass first.
+bool SimFiles::Strikes(Fault* fault) {
+  if (fault == nullptr) return false;
+  if (fault->opensLeft == 0) return true;
+  --fault->opensLeft;
+  return false;
+}
+
 FileHandle SimFiles::Open(std::string_view dosPath, FileAccess access) {
   bool reads = access == FileAccess::kRead || access == FileAccess::kReadWrite;
-  bool creates = access == FileAccess::kCreate || access == FileAccess::kAppend;
-  if ((reads && FindFault(dosPath, FaultKind::kUnreadable)) ||
-      (creates && FindFault(dosPath, FaultKind::kUncreatable))) {
+  bool creates = access == FileAccess::kCreate || IsAppend(access);
+  if ((reads && Strikes(FindFault(dosPath, FaultKind::kUnreadable))) ||
+      (creates && Strikes(FindFault(dosPath, FaultKind::kUncreatable)))) {
     NoteResult(kDosAccessDenied);
     return kNoFile;
   }
@@ -116,7 +128,7 @@ void SimFiles::Write(FileHandle h, const void* data, std::size_t n) {
     return;
   }
   uint64_t limit = it->second.full->limit;
-  uint64_t at = it->second.access == FileAccess::kAppend ? FileSize(h) : Position(h);
+  uint64_t at = IsAppend(it->second.access) ? FileSize(h) : Position(h);
   uint64_t room = at < limit ? limit - at : 0;
   if (n <= room) {
     DosFiles::Write(h, data, n);
@@ -125,6 +137,14 @@ void SimFiles::Write(FileHandle h, const void* data, std::size_t n) {
   // A full disk takes what fits and refuses the rest.
   if (room > 0) DosFiles::Write(h, data, static_cast<std::size_t>(room));
   NoteResult(kDosWriteFailed);
+}
+
+void SimFiles::Rename(std::string_view fromDosPath, std::string_view toDosPath) {
+  if (Strikes(FindFault(toDosPath, FaultKind::kUncreatable))) {
+    NoteResult(kDosAccessDenied);
+    return;
+  }
+  DosFiles::Rename(fromDosPath, toDosPath);
 }
 
 void SimFiles::Close(FileHandle h) {

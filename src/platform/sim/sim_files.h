@@ -23,8 +23,9 @@ class SimFiles : public DosFiles {
 
   // Each fault applies to the file the test names, however the program names
   // it, from the next open on.
-  void MakeUnreadable(std::string_view path);                  // open to read or read-write: 5
-  void MakeUncreatable(std::string_view path);                 // create, append: 5
+  // Open to read or read-write: 5, once afterOpens opens have passed.
+  void MakeUnreadable(std::string_view path, uint32_t afterOpens = 0);
+  void MakeUncreatable(std::string_view path);                  // create, append, rename to: 5
   void MakeFull(std::string_view path, uint32_t bytesAllowed);  // writing past that size: 101
   void FailReadsAfter(std::string_view path, uint32_t offset);  // reading past that offset: 100
 
@@ -33,6 +34,7 @@ class SimFiles : public DosFiles {
   std::size_t ReadBlock(FileHandle h, void* buffer, std::size_t n) override;
   void Write(FileHandle h, const void* data, std::size_t n) override;
   void Close(FileHandle h) override;
+  void Rename(std::string_view fromDosPath, std::string_view toDosPath) override;
 
  private:
   enum class FaultKind { kUnreadable, kUncreatable, kFull, kReadError };
@@ -40,6 +42,7 @@ class SimFiles : public DosFiles {
     FaultKind kind;
     std::string path;  // as the test named it
     uint32_t limit = 0;
+    uint32_t opensLeft = 0;  // opens that pass before the fault strikes
   };
   struct OpenFile {
     FileAccess access;
@@ -47,7 +50,9 @@ class SimFiles : public DosFiles {
     const Fault* readError = nullptr;
   };
 
-  const Fault* FindFault(std::string_view dosPath, FaultKind kind) const;
+  Fault* FindFault(std::string_view dosPath, FaultKind kind);
+  // Whether the fault applies to this open (counting down its free opens).
+  static bool Strikes(Fault* fault);
   // How many of n bytes a read at the handle's position may take; notes the
   // read error when the read reaches past the failing offset.
   std::size_t ReadAllowance(FileHandle h, std::size_t n);

@@ -143,10 +143,15 @@ class SimulatedPc : public Platform {
   void MapDrive(char letter, std::string_view subdirectory);
   // Faults, each for the file as the test names it, however the program
   // names it. Unreadable: opening to read or read-write gives 5. Uncreatable:
-  // creating or appending gives 5. Full: writing past bytesAllowed gives 101
-  // (what fits is written). Failing reads: the file opens, reading past the
-  // offset gives 100 (the bytes before it are delivered).
-  void MakeUnreadable(std::string_view path) { files_.MakeUnreadable(path); }
+  // creating, appending or renaming onto it gives 5. Full: writing past
+  // bytesAllowed gives 101 (what fits is written). Failing reads: the file
+  // opens, reading past the offset gives 100 (the bytes before it are
+  // delivered).
+  // afterOpens lets that many opens of the file pass first (a file the BBS
+  // starts rewriting while the program runs).
+  void MakeUnreadable(std::string_view path, uint32_t afterOpens = 0) {
+    files_.MakeUnreadable(path, afterOpens);
+  }
   void MakeUncreatable(std::string_view path) { files_.MakeUncreatable(path); }
   void MakeFull(std::string_view path, uint32_t bytesAllowed = 0) { files_.MakeFull(path, bytesAllowed); }
   void FailReadsAfter(std::string_view path, uint32_t offset) { files_.FailReadsAfter(path, offset); }
