@@ -102,6 +102,15 @@ void OpenConsole(Endpoint& e) {
   e.reader = std::make_unique<ConsoleReader>(e.console);
 }
 
+// Connects to the port while the program comes up, at most for the answer
+// limit; -1 when nobody took the call.
+int Call(int port) {
+  int fd = -1;
+  WaitUntil([&] { return (fd = ConnectOnce(port)) >= 0; },
+            std::chrono::duration_cast<milliseconds>(kAnswerLimit));
+  return fd;
+}
+
 // Reads what the caller is shown until the text appears or the time is up.
 bool ReadUntil(int fd, ShownText& shown, std::string& text, const std::string& want,
                Clock::duration limit) {
@@ -147,7 +156,7 @@ Endpoint LaunchSession(const DemoSystem& demo, bool console, int& port) {
 // The caller connects; the chat is on once the caller is shown the sysop's
 // name.
 void Answer(Endpoint& e, int port) {
-  e.caller = ConnectLoopback(port);
+  e.caller = Call(port);
   ShownText shown;
   std::string text;
   e.ok = e.caller >= 0 && ReadUntil(e.caller, shown, text, "SysOp: ", kAnswerLimit);
@@ -165,7 +174,7 @@ Endpoint StartEchoServer() {
   Endpoint e;
   const int port = FreePort();
   e.pid = Spawn({ECHO_SERVER_BINARY, std::to_string(port)}, {});
-  e.caller = ConnectLoopback(port);
+  e.caller = Call(port);
   e.ok = e.caller >= 0;
   return e;
 }
@@ -175,7 +184,7 @@ Endpoint StartRelay() {
   const int port = FreePort();
   OpenConsole(e);
   e.pid = Spawn({TTY_RELAY_BINARY, e.consolePath, std::to_string(port)}, {});
-  e.caller = ConnectLoopback(port);
+  e.caller = Call(port);
   e.ok = e.caller >= 0;
   return e;
 }
@@ -263,8 +272,12 @@ double Transfer(int into, int caller, const std::string& payload) {
   return result;
 }
 
-// One paste or flood into a fresh endpoint; a failed run spoils the sample.
-void TransferRun(Endpoint e, bool intoConsole, const std::string& payload, Sample& sample) {
+// One paste or flood into a fresh endpoint; a failed run spoils the sample,
+// and once it is spoilt no more runs are made for it.
+template <typename Start>
+void TransferRun(Start start, bool intoConsole, const std::string& payload, Sample& sample) {
+  if (sample.failed) return;
+  Endpoint e = start();
   const double s = e.ok ? Transfer(intoConsole ? e.console : e.caller, e.caller, payload) : -1;
   End(e);
   if (s < 0) sample.failed = true;
@@ -522,8 +535,8 @@ void PasteRows(const DemoSystem& demo, std::vector<Row>& rows) {
   const std::string payload = Payload();
   Sample gabby, relay;
   for (int run = 0; run < kTransferRuns; ++run) {
-    TransferRun(StartSession(demo, true), true, payload, gabby);
-    TransferRun(StartRelay(), true, payload, relay);
+    TransferRun([&] { return StartSession(demo, true); }, true, payload, gabby);
+    TransferRun(StartRelay, true, payload, relay);
   }
   TransferRows("sysop paste 256 KB to the caller", "relay", gabby, relay, rows);
 }
@@ -533,10 +546,10 @@ void FloodRows(const DemoSystem& demo, std::vector<Row>& rows) {
   const std::string payload = Payload();
   Sample withConsole, without, reference;
   for (int run = 0; run < kTransferRuns; ++run) {
-    TransferRun(StartSession(demo, true), false, payload, withConsole);
-    TransferRun(StartEchoServer(), false, payload, reference);
-    TransferRun(StartSession(demo, false), false, payload, without);
-    TransferRun(StartEchoServer(), false, payload, reference);
+    TransferRun([&] { return StartSession(demo, true); }, false, payload, withConsole);
+    TransferRun(StartEchoServer, false, payload, reference);
+    TransferRun([&] { return StartSession(demo, false); }, false, payload, without);
+    TransferRun(StartEchoServer, false, payload, reference);
   }
   TransferRows("caller flood 256 KB echoed, console", "echo server", withConsole, reference, rows);
   TransferRows("caller flood 256 KB echoed, no console", "echo server", without, reference, rows);
@@ -549,8 +562,9 @@ void StartupRows(const DemoSystem& demo, std::vector<Row>& rows) {
                                              "TERM=xterm-256color"};
   Sample gabby, curses;
   for (int run = 0; run < kStartRuns; ++run) {
-    const double g = StartupMs({GABBY_BINARY, "-s", "-t"}, gabbyEnv);
-    const double c = StartupMs({CURSES_SCREEN_BINARY, "TERMINAL"}, {"TERM=xterm-256color"});
+    const double g = gabby.failed ? -1 : StartupMs({GABBY_BINARY, "-s", "-t"}, gabbyEnv);
+    const double c =
+        curses.failed ? -1 : StartupMs({CURSES_SCREEN_BINARY, "TERMINAL"}, {"TERM=xterm-256color"});
     if (g < 0) gabby.failed = true;
     if (c < 0) curses.failed = true;
     gabby.values.push_back(g);
@@ -580,11 +594,14 @@ void ManyRows(const DemoSystem& demo, int count, std::vector<Row>& rows) {
   std::this_thread::sleep_for(seconds(1));
   std::vector<Usage> usage = {Usage{}, Usage{}};
   if (ok) usage = MeasureTogether({gabbys, sleepers}, kManySeconds);
-  for (Endpoint& e : sessions) close(e.caller);  // every caller hangs up at once
+  // Every caller hangs up and every session is told to end at once; then
+  // each is awaited.
   for (Endpoint& e : sessions) {
+    if (e.caller >= 0) close(e.caller);
     e.caller = -1;
-    End(e);
+    kill(e.pid, SIGTERM);
   }
+  for (Endpoint& e : sessions) End(e);
   for (pid_t pid : sleepers) Stop(pid);
   const bool one = count == 1;
   const std::string what =
