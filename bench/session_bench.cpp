@@ -226,7 +226,7 @@ void EchoBlock(const Endpoint& e, Sample& sample) {
 std::string Payload() {
   const std::string line = "the quick brown fox jumps over the lazy dog and the sysop types on\r";
   std::string data;
-  while (data.size() + line.size() <= kPayloadBytes) data += line;
+  while (data.size() + line.size() < kPayloadBytes) data += line;
   return data + std::string(kPayloadBytes - data.size() - 1, 'z') + "\r";
 }
 
