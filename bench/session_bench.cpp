@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "bench_support.h"
 #include "live/live_support.h"
@@ -141,9 +142,8 @@ void ReadUntilQuiet(int fd, Clock::duration quiet, Clock::duration limit) {
 
 // A session as a BBS starts it for a caller who paged, the caller not yet
 // connected.
-Endpoint LaunchSession(const DemoSystem& demo, bool console, int& port) {
+Endpoint LaunchSession(const DemoSystem& demo, bool console, int port) {
   Endpoint e;
-  port = FreePort();
   std::vector<std::string> env = {"GABBY_DRIVE_C=" + demo.Dir(), "GABBY=C:\\GABBY",
                                   "GABBY_LINE=listen:" + std::to_string(port),
                                   "TERM=xterm-256color"};
@@ -151,6 +151,15 @@ Endpoint LaunchSession(const DemoSystem& demo, bool console, int& port) {
   env.push_back("GABBY_CONSOLE=" + (console ? e.consolePath : std::string("none")));
   e.pid = Spawn({GABBY_BINARY, "-s"}, env);
   return e;
+}
+
+// A free loopback port none of the others were given.
+int DistinctPort(std::set<int>& taken) {
+  int port = FreePort();
+  for (int tries = 0; tries < 1000 && (port < 0 || !taken.insert(port).second); ++tries) {
+    port = FreePort();
+  }
+  return port;
 }
 
 // The caller connects; the chat is on once the caller is shown the sysop's
@@ -163,7 +172,7 @@ void Answer(Endpoint& e, int port) {
 }
 
 Endpoint StartSession(const DemoSystem& demo, bool console) {
-  int port = -1;
+  const int port = FreePort();
   Endpoint e = LaunchSession(demo, console, port);
   Answer(e, port);
   if (e.ok) ReadUntilQuiet(e.caller, milliseconds(300), seconds(3));
@@ -580,16 +589,27 @@ void ManyRows(const DemoSystem& demo, int count, std::vector<Row>& rows) {
                kManySeconds);
   std::vector<Endpoint> sessions(static_cast<std::size_t>(count));
   std::vector<int> ports(sessions.size());
+  std::set<int> taken;
   std::vector<pid_t> gabbys, sleepers;
   for (std::size_t i = 0; i < sessions.size(); ++i) {
+    ports[i] = DistinctPort(taken);
     sessions[i] = LaunchSession(demo, false, ports[i]);
-    gabbys.push_back(sessions[i].pid);
     sleepers.push_back(StartSleeper());
   }
   bool ok = true;
   for (std::size_t i = 0; i < sessions.size() && ok; ++i) {
     Answer(sessions[i], ports[i]);
+    if (!sessions[i].ok) {
+      // A port another program took in the meantime: once more on another.
+      std::fprintf(stderr, "session_bench: session %zu did not answer on port %d, retrying\n", i,
+                   ports[i]);
+      End(sessions[i]);
+      ports[i] = DistinctPort(taken);
+      sessions[i] = LaunchSession(demo, false, ports[i]);
+      Answer(sessions[i], ports[i]);
+    }
     ok = sessions[i].ok;
+    gabbys.push_back(sessions[i].pid);
   }
   std::this_thread::sleep_for(seconds(1));
   std::vector<Usage> usage = {Usage{}, Usage{}};
