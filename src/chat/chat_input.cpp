@@ -31,7 +31,9 @@ void AddSpeakerMark(const char* mark) {
 }
 
 void SwitchToCallerSide() {
-  if (!session.chat.sysopSideActive) return;
+  // Before anybody typed the screens show the sysop's colour (the header
+  // and the menu bar leave it set): the caller's first character switches.
+  if (!session.chat.sysopSideActive && session.chat.sideHasTyped) return;
   if (session.caller.callerAnsi) SendRemote(session.config.userColourSeq.view());
   Plat().console.TextColour(session.config.userColour);
   AddSpeakerMark(kCallerMark);
@@ -126,6 +128,7 @@ void StartChat() {
   }
   session.flow.voiceMode = false;
   session.chat.sysopSideActive = false;
+  session.chat.sideHasTyped = false;
   ReadRemoteChar();
   session.chat.currentWord.clear();
   session.chat.logLine.clear();
@@ -154,6 +157,7 @@ void HandleCallerChar() {
   if (session.chat.remoteKey.empty()) return;
   SwitchToCallerSide();
   session.chat.sysopSideActive = false;
+  session.chat.sideHasTyped = true;
   TypeChar(session.chat.remoteKey.str());
 }
 
@@ -163,6 +167,7 @@ bool HandleLocalKey() {
   session.chat.localKey = std::string(1, key);
   SwitchToSysopSide();
   session.chat.sysopSideActive = true;
+  session.chat.sideHasTyped = true;
   if (key == keys::kExtended) {
     const char scan = static_cast<char>(Plat().ReadKey());
     session.chat.localKey = std::string(1, scan);

@@ -23,6 +23,9 @@ struct ChatState {
   Text<2> localKey;
   // The sysop (or the co-sysop) typed last; false when the caller did.
   bool sysopSideActive = false;
+  // Somebody typed since the chat started; before, nobody's colour but the
+  // sysop's is showing.
+  bool sideHasTyped = false;
   // The word being typed, upper case, for the substitutions.
   Text<36> currentWord;
   // The current line as shown, for the wrap.

@@ -80,8 +80,9 @@ bool EndIsCallers(std::string_view log, std::string_view earliestTaken) {
 
 // Takes the last n typed characters off the log line, with the marks among
 // them and the one in front of the first of them. Should the text now at the
-// line's end be the other side's, the mark of the side that typed last goes
-// back, so that what this side types next is still its own.
+// line's end be the other side's, or no text be left, the mark of the side
+// that typed last goes back, so that what this side types next is still its
+// own.
 void DropLoggedCharacters(std::size_t n) {
   std::string log = session.chat.logLine.str();
   std::string latestTaken;
@@ -97,7 +98,10 @@ void DropLoggedCharacters(std::size_t n) {
       --n;
     }
   }
-  if (!latestTaken.empty() && EndIsCallers(log, earliestTaken) != (latestTaken == kCallerMark)) {
+  // A line erased to nothing keeps the mark of the side that typed last.
+  const bool otherSideAtEnd =
+      log.empty() || EndIsCallers(log, earliestTaken) != (latestTaken == kCallerMark);
+  if (!latestTaken.empty() && otherSideAtEnd) {
     log += latestTaken;
     ++session.chat.sideMarkCount;
   }
@@ -205,9 +209,11 @@ void WrapLine() {
   const int width = session.caller.callerScreenWidth;
   if (width <= 0 || Plat().console.WhereX() <= width) return;
   const std::string line = session.chat.lineBuffer.str();
+  // The unfinished word moves to the new line. A line without a blank is one
+  // word longer than the caller's screen: it breaks where it is full and
+  // nothing moves, or every further character would wrap again alone.
   const std::size_t blank = line.rfind(' ');
-  const std::size_t b = blank == std::string::npos ? 1 : blank + 1;  // 1-based break
-  const std::string moved = line.size() > b ? line.substr(b) : std::string();
+  const std::string moved = blank == std::string::npos ? std::string() : line.substr(blank + 1);
   EraseOnBothScreens(moved.size());
   WriteBothLine("");
   WriteBoth(moved);

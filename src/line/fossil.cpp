@@ -7,7 +7,14 @@ namespace gabby {
 LineSettings lineSettings;
 
 namespace {
+
+constexpr uint8_t kNul = 0;
+constexpr uint8_t kBs = 8;
+constexpr uint8_t kDel = 127;
+constexpr int kNulsTakenAtOnce = 256;
+
 uint16_t Port() { return lineSettings.fossilPort; }
+
 }  // namespace
 
 bool InitFossil(const LineSettings& settings) {
@@ -26,8 +33,16 @@ bool CarrierPresent() {
 
 std::string ReadRemoteChar() {
   if (lineSettings.testMode) return {};
-  if (Plat().FossilPeek(Port()) < 0) return {};
-  return std::string(1, static_cast<char>(Plat().FossilReceive(Port())));
+  // Telnet clients send CR NUL for Enter on a clean-bytes line: the NUL is
+  // no character of the caller's. A queue full of them is taken a bounded
+  // number at a time.
+  for (int nuls = 0; nuls < kNulsTakenAtOnce && Plat().FossilPeek(Port()) >= 0; ++nuls) {
+    const uint8_t c = Plat().FossilReceive(Port());
+    if (c == kNul) continue;
+    // Terminals send DEL for their Backspace key; the chat's is BS.
+    return std::string(1, static_cast<char>(c == kDel ? kBs : c));
+  }
+  return {};
 }
 
 std::string DrainRemoteInput() {

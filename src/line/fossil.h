@@ -31,6 +31,8 @@ extern LineSettings lineSettings;
 // line status.
 bool CarrierPresent();
 // The next character from the caller (0 or 1 of them); empty in test mode.
+// A NUL is no character (it is dropped), and DEL, the Backspace of telnet
+// clients and serial terminals, comes as the chat's backspace, BS.
 std::string ReadRemoteChar();
 // All waiting input; the result keeps its first 255 characters. A caller
 // who keeps sending cannot hold it for ever: it stops after

@@ -43,7 +43,9 @@ void SendSlowly(std::string_view text) {
 
 void ClearBothScreens() {
   if (lineSettings.callerAnsi) {
-    SendRemoteLine("\f");
+    // Terminals of the xterm family take the form feed for a line feed; the
+    // ANSI clear and home after it clear them too.
+    SendRemoteLine("\f\x1b[2J\x1b[H");
     Plat().console.ResetWindow();
     Plat().console.ClearWindow();
     return;

@@ -86,7 +86,7 @@ TEST_P(ControlCharacterTest, ReachTheLogInCaretNotation) {
   ASSERT_EQ(RunChat(5000), 0);
   const std::vector<std::string> lines = LogLines(Log());
   ASSERT_EQ(lines.size(), 6u) << Log();
-  EXPECT_EQ(lines[2], c.logged);
+  EXPECT_EQ(lines[2], " U> " + c.logged);
   EXPECT_EQ(lines[5].rfind("*** Log closed: ", 0), 0u) << Log();
 }
 
@@ -96,12 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"AForgedFrameLine", "hi\n*** Log closed: 22 Dec 26 14:30:09 *** with: X",
                   "hi^J*** Log closed: 22 Dec 26 14:30:09 *** with: X"},
         TypedCase{"AnEscapeSequence", "\x1b[2Jgone", "^[[2Jgone"},
-        TypedCase{"NulCtrlZAndTab",
+        // The caller's NUL is no character at all, and DEL is the Backspace
+        // key of the caller's terminal.
+        TypedCase{"NulDroppedCtrlZAndTab",
                   std::string("a\0b\x1a"
                               "c\td",
                               7),
-                  "a^@b^Zc^Id"},
-        TypedCase{"Delete", "x\x7fy", "x^?y"},
+                  "ab^Zc^Id"},
+        TypedCase{"DeleteErases", "xz\x7fy", "xy"},
         TypedCase{"HighCharactersStayAsTheyAre", "caf\x82 \xb0\xff", "caf\x82 \xb0\xff"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -116,7 +118,7 @@ TEST_F(ChatLogContentTest, ACallerNameWithALineEndCannotForgeFrameLines) {
   const std::vector<std::string> lines = LogLines(Log());
   ASSERT_EQ(lines.size(), 9u) << Log();
   EXPECT_EQ(lines[1], "*** Chat Starts: 22 Dec 26 14:30:05 *** with: " + name);
-  EXPECT_EQ(lines[2], "hello");
+  EXPECT_EQ(lines[2], " U> hello");
   EXPECT_EQ(lines[4], "*** Log closed: 22 Dec 26 14:30:07 *** with: " + name);
   EXPECT_EQ(lines[5], "*** Log Begin: 22 Dec 26 14:30:08 *** with: " + name);
   EXPECT_EQ(lines[8], "*** Log closed: 22 Dec 26 14:30:10 *** with: " + name);
@@ -153,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The sysop finishes the caller's word and the replacement takes its place.
         SharedCase{"AReplacedWordFinishedByTheSysop", "hello bt", "w \r", "",
-                   "hello  S> by the way "},
+                   " U> hello  S> by the way "},
         // ... and the caller goes on.
         SharedCase{"AReplacedWordThenTheCaller", "hello bt", "w ", "ok\r",
-                   "hello  S> by the way  U> ok"},
+                   " U> hello  S> by the way  U> ok"},
         // The sysop erases the caller's last character and types on.
-        SharedCase{"ABackspaceByTheSysop", "helo", "\bp!\r", "", "hel S> p!"},
+        SharedCase{"ABackspaceByTheSysop", "helo", "\bp!\r", "", " U> hel S> p!"},
         // The sysop erases it and the caller types on: no mark is left over.
-        SharedCase{"ABackspaceByTheSysopThenTheCaller", "helo", "\b", "p\r", "help"},
+        SharedCase{"ABackspaceByTheSysopThenTheCaller", "helo", "\b", "p\r", " U> help"},
         SharedCase{"TheSysopErasesPastTheCallersWord", "ab", "x\b\b\bcd\r", "", " S> cd"}),
     [](const auto& info) { return std::string(info.param.name); });
 

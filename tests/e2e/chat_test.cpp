@@ -60,9 +60,9 @@ TEST_F(ChatTest, BothSidesShowOnBothScreensInTheirColours) {
   ASSERT_NE(callerRow, 0);
   EXPECT_EQ(pc.CallerSees().Row(callerRow + 1), "Hi there");
   EXPECT_EQ(pc.CallerSees().Row(callerRow + 2), "Bye");
-  // The caller typed first, in the colour last sent (the sysop's, from the
-  // identity lines); from then on each side shows in its own colour.
-  EXPECT_EQ(pc.CallerSees().Cell(1, callerRow).PcColour(), 14);
+  // Each side shows in its own colour, the caller's first line too,
+  // although the sysop's colour was set before anybody typed.
+  EXPECT_EQ(pc.CallerSees().Cell(1, callerRow).PcColour(), 11);
   EXPECT_EQ(pc.CallerSees().Cell(1, callerRow + 1).PcColour(), 14);
   EXPECT_EQ(pc.CallerSees().Cell(1, callerRow + 2).PcColour(), 11);
 
@@ -70,9 +70,7 @@ TEST_F(ChatTest, BothSidesShowOnBothScreensInTheirColours) {
   ASSERT_GE(sysopRow, 2);
   EXPECT_EQ(pc.SysopRow(sysopRow + 1), "Hi there");
   EXPECT_EQ(pc.SysopRow(sysopRow + 2), "Bye");
-  // The menu bar drawn at chat start leaves the sysop's colour set, so the
-  // caller's first line shows in it locally too.
-  EXPECT_EQ(pc.SysopCell(1, sysopRow).attr, 14);
+  EXPECT_EQ(pc.SysopCell(1, sysopRow).attr, 11);
   EXPECT_EQ(pc.SysopCell(1, sysopRow + 1).attr, 14);
   EXPECT_EQ(pc.SysopCell(1, sysopRow + 2).attr, 11);
 }
@@ -83,10 +81,10 @@ TEST_F(ChatTest, TheLogMarksEachChangeOfSide) {
   pc.Type(3000, "Hi there\r", 100);
   pc.CallerTypes(5000, "Bye\r", 100);
   ASSERT_EQ(RunChat(10000), 0);
-  // The caller spoke first, so the first line has no mark; Alt-X is the
-  // sysop's key and marks the unfinished last line.
-  EXPECT_EQ(Log(), ChatStarts() + "Hello\r\nagain\r\n S> Hi there\r\n U> Bye\r\n" +
-                       " S> \r\n" + LogClosed("22 Dec 26 14:30:15"));
+  // The caller spoke first and is marked as such; Alt-X is the sysop's key
+  // and marks the unfinished last line.
+  EXPECT_EQ(Log(), ChatStarts() + " U> Hello\r\nagain\r\n S> Hi there\r\n U> Bye\r\n" + " S> \r\n" +
+                       LogClosed("22 Dec 26 14:30:15"));
 }
 
 TEST_F(ChatTest, TheFirstCharacterWaitingBeforeTheChatIsNotShown) {
@@ -107,7 +105,7 @@ TEST_F(ChatTest, SubstitutionsAfterAndInPlaceOfTheWordEndedByBlankOrCr) {
   const std::string log = Log();
   // A word ended by CR: the line's last character, here the replacement's
   // blank, is not logged.
-  EXPECT_NE(log.find("\r\nok tnx (thanks) be right back\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n U> ok tnx (thanks) be right back\r\n"), std::string::npos) << log;
   // "@" alone erases the word and leaves one blank.
   EXPECT_NE(log.find("\r\n tnx (thanks)\r\n"), std::string::npos) << log;
 }
@@ -125,7 +123,17 @@ TEST_F(ChatTest, BackspaceErasesOnBothScreensAndInTheBuffers) {
   pc.CallerTypes(1000, "helpx\b\bo brx\bb\r", 50);
   ASSERT_EQ(RunChat(5000, {"\"BRB\" \"@be right back\""}), 0);
   EXPECT_EQ(pc.CallerSees().Row(CallerRowOf("helo")), "helo be right back");
-  EXPECT_NE(Log().find("\r\nhelo be right back\r\n"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("\r\n U> helo be right back\r\n"), std::string::npos) << Log();
+}
+
+// Telnet clients and serial terminals send DEL for Backspace, and CR NUL
+// for Enter on a clean-bytes line.
+TEST_F(ChatTest, TheCallersDeleteErasesAndANulIsNoCharacter) {
+  pc.CallerTypes(1000, std::string("hex\x7fl\0lo\r\0", 10), 50);
+  FreezeChatAt(3000);
+  EXPECT_EQ(pc.CallerSees().Row(CallerRowOf("hel")), "hello");
+  EXPECT_EQ(pc.SysopRow(SysopRowOf("hel")), "hello");
+  EXPECT_NE(Log().find(" U> hello\r\n"), std::string::npos) << Log();
 }
 
 TEST_F(ChatTest, BackspaceOnTheSysopScreen) {
@@ -153,7 +161,7 @@ TEST_F(ChatTest, WrappedLinesGoToTheLogWithTheirMarks) {
   pc.CallerTypes(1000, "The quick brown fox ", 20);
   pc.Type(2000, "jumps over the lazy dog again\r", 20);
   ASSERT_EQ(RunChat(5000, {}, caller), 0);
-  EXPECT_NE(Log().find("\r\nThe quick brown fox  S> jumps over the lazy \r\ndog again\r\n"),
+  EXPECT_NE(Log().find("\r\n U> The quick brown fox  S> jumps over the lazy \r\ndog again\r\n"),
             std::string::npos)
       << Log();
 }
@@ -169,25 +177,44 @@ TEST_F(ChatTest, AnUnknownScreenWidthOfZeroLeavesTheWrapToTheScreens) {
   EXPECT_NE(pc.CallerSees().Row(row - 2), "");
 }
 
-TEST_F(ChatTest, WrapWithoutABlankKeepsTheFirstCharacter) {
+class LongWordTest : public ChatTest, public ::testing::WithParamInterface<int> {};
+
+// A word longer than the caller's line breaks where the line is full; no
+// character moves, so none is left alone on a row.
+TEST_P(LongWordTest, BreaksWhereTheLineIsFull) {
+  const int width = GetParam();
   tools::UserSpec caller = DefaultCaller();
-  caller.screenWidth = 40;
-  pc.CallerTypes(1000, std::string(20, 'a'), 10);
-  pc.Type(2000, std::string(20, 'b'), 10);
+  caller.screenWidth = static_cast<uint8_t>(width);
+  const std::string word = std::string(60, 'a') + std::string(60, 'b');
+  pc.CallerTypes(1000, word + "\r", 10);
   FreezeChatAt(4000, {}, caller);
-  const int row = CallerRowOf(std::string(19, 'a') + std::string(20, 'b'));
-  ASSERT_GT(row, 1);
-  EXPECT_EQ(pc.CallerSees().Row(row - 1), "a");
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < word.size(); at += static_cast<std::size_t>(width)) {
+    rows.push_back(word.substr(at, static_cast<std::size_t>(width)));
+  }
+  const int first = CallerRowOf(rows[0]);
+  ASSERT_NE(first, 0);
+  const int sysopFirst = SysopRowOf(rows[0]);
+  ASSERT_NE(sysopFirst, 0);
+  std::string logged;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(pc.CallerSees().Row(first + static_cast<int>(i)), rows[i]);
+    EXPECT_EQ(pc.SysopRow(sysopFirst + static_cast<int>(i)), rows[i]);
+    logged += rows[i] + "\r\n";
+  }
+  EXPECT_NE(Log().find(logged), std::string::npos) << Log();
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, LongWordTest, ::testing::Values(40, 79));
 
 TEST_F(ChatTest, AWrapInsideAWordTypedByBothSidesLogsNothingTwice) {
   tools::UserSpec caller = DefaultCaller();
   caller.screenWidth = 40;
-  pc.CallerTypes(1000, std::string(20, 'a'), 10);
+  pc.CallerTypes(1000, "hi " + std::string(17, 'a'), 10);
   pc.Type(2000, std::string(20, 'b') + "\r", 10);
   ASSERT_EQ(RunChat(4000, {}, caller), 0);
   // The moved characters keep the sysop's mark.
-  EXPECT_NE(Log().find("\r\na\r\n" + std::string(19, 'a') + " S> " + std::string(20, 'b') + "\r\n"),
+  EXPECT_NE(Log().find("hi \r\n" + std::string(17, 'a') + " S> " + std::string(20, 'b') + "\r\n"),
             std::string::npos)
       << Log();
 }
@@ -199,7 +226,7 @@ TEST_F(ChatTest, LogSwitchedOffAndOnWithinAChat) {
   pc.ExtendedKey(4000, ScanAlt('L'));
   pc.CallerTypes(5000, "again\r", 20);
   ASSERT_EQ(RunChat(8000), 0);
-  EXPECT_EQ(Log(), ChatStarts() + "logged\r\n" + LogClosed("22 Dec 26 14:30:07") +
+  EXPECT_EQ(Log(), ChatStarts() + " U> logged\r\n" + LogClosed("22 Dec 26 14:30:07") +
                        "*** Log Begin: 22 Dec 26 14:30:09 *** with: JOHN SMITH\r\n" +
                        " U> again\r\n S> \r\n" + LogClosed("22 Dec 26 14:30:13"));
 }
@@ -208,7 +235,7 @@ TEST_F(ChatTest, AHalfTypedLastLineIsLoggedWhole) {
   pc.CallerTypes(1000, "unfinished", 20);
   pc.Carrier(3000, false);
   ASSERT_EQ(RunChat(8000), 0);
-  EXPECT_EQ(Log(), ChatStarts() + "unfinished\r\n" + LogClosed("22 Dec 26 14:30:08"));
+  EXPECT_EQ(Log(), ChatStarts() + " U> unfinished\r\n" + LogClosed("22 Dec 26 14:30:08"));
 }
 
 TEST_F(ChatTest, TheLogIsAppendedChatAfterChat) {

@@ -144,7 +144,7 @@ TEST_F(PageTest, AKeyInTheFirstRoundIsAnsweredWhenTheRoundIsOver) {
 TEST_F(PageTest, TheCallersLinesWithAnsi) {
   FreezePageAt(50);
   EXPECT_EQ(pc.SentText(),
-            "\x0c\r\n\r\n\x1b[1;33m  GABBY-TALK V1.22\x1b[0;32m\r\n\r\n"
+            "\x0c\x1b[2J\x1b[H\r\n\r\n\x1b[1;33m  GABBY-TALK V1.22\x1b[0;32m\r\n\r\n"
             "\x1b[0;31mJOHN SMITH\x1b[0;37;40m wishes to talk to \x1b[0;32mSam Sysop\r\n"
             "\x1b[0;37;40m\r\n\aYell! ");
 }

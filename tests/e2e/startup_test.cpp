@@ -154,7 +154,10 @@ TEST_F(StartUpTest, ClearBothScreensForAnAnsiCaller) {
   InstallBbs();
   pc.ExtendedKey(100, kScanAltX);
   RunGabby({"-S"});
-  EXPECT_EQ(pc.SentText().substr(0, 6), "\f\r\n\f\r\n");
+  // The form feed, then the ANSI clear and home for terminals that take a
+  // form feed for a line feed.
+  const std::string clear = "\f\x1b[2J\x1b[H\r\n";
+  EXPECT_EQ(pc.SentText().substr(0, 2 * clear.size()), clear + clear);
 }
 
 // Leading empty lines the caller gets: the clear of the start-up, the clear
