@@ -63,6 +63,32 @@ TEST_F(GabbyLive, ATelnetCallerAndTheSysopChatOnBothScreens) {
   EXPECT_NE(demo.Log().find(" S> hi caller"), std::string::npos);
 }
 
+// The stock telnet client in a terminal: its Backspace (DEL) erases on both
+// screens and in the log, and Alt-C really clears the caller's screen (an
+// xterm-style terminal takes a bare form feed for a line feed).
+TEST_F(GabbyLive, TheCallersBackspaceErasesAndAltCClearsTheCallersScreen) {
+  const int port = StartSysopSession();
+  tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
+  ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
+
+  tmux.Type("caller", "helpx");
+  tmux.Keys("caller", "BSpace BSpace");
+  tmux.Type("caller", "lo there");
+  tmux.Keys("caller", "Enter");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "hello there")) << tmux.Capture("sysop");
+  EXPECT_TRUE(tmux.WaitFor("caller", "hello there")) << tmux.Capture("caller");
+
+  tmux.Keys("sysop", "M-c");
+  EXPECT_TRUE(WaitUntil([&] { return !tmux.Shows("caller", "hello there"); }))
+      << tmux.Capture("caller");
+  tmux.Keys("sysop", "M-x");
+  ASSERT_TRUE(Exited()) << tmux.Capture("sysop");
+  const std::string log = demo.Log();
+  EXPECT_NE(log.find(" U> hello there\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("helpx"), std::string::npos) << log;
+}
+
 // A yell: gabby -u pages the sysop; the telnet caller's bytes are kept in a
 // file too, so the BELs can be seen.
 class GabbyLivePage : public GabbyLive {
