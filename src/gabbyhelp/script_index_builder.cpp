@@ -57,6 +57,10 @@ void ReadHelpConfiguration() {
   OpenTextFile(file, InDirectory("Gabby.Ctl"));
   if (LastIoError() != 0) {
     CloseTextFile(file);
+    // The exit code alone tells a sysop nothing: say what is missing.
+    Console().WriteLine(
+        "Cannot open " + InDirectory("Gabby.Ctl") +
+        (Plat().GetEnv("GABBY") ? "" : " (GABBY, the directory of GABBY.CTL, is not set)"));
     ShowFileRefusal();
     Plat().ExitProcess(kExitNoConfiguration);
   }
@@ -126,7 +130,10 @@ void ScanScripts() {
   DosFiles& files = Plat().Files();
   FindData entry;
   uint16_t dosError = files.FindFirst(mask, kAttrAnyFile, entry);
-  if (dosError != 0) Plat().ExitProcess(dosError);
+  if (dosError != 0) {
+    Console().WriteLine("No scripts " + mask + " found");
+    Plat().ExitProcess(dosError);
+  }
   while (dosError == 0) {
     Console().Write(entry.name + "  ");
     const int slot = ScriptSlotOfName(entry.name);

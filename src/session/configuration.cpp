@@ -79,6 +79,8 @@ void TakeConfigurationLine(std::string_view line, Line& prmPath) {
 void TakeHostParameters(std::string_view prmPath) {
   HostParameterRecord& record = session.host.hostParameters;
   ReadHostParameters(prmPath, record);
+  session.host.unreadParameterFile.clear();
+  if (LastIoError() != 0) session.host.unreadParameterFile = prmPath;
   session.host.sysopName = record.paramTexts[kParamSlotSysopName];
   session.host.fossilPort = static_cast<int16_t>(PortNumber(record));
   session.host.carrierMask = static_cast<int16_t>(StatusCarrierMask(record));

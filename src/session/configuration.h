@@ -23,6 +23,9 @@ struct HostSettings {
   Text<36> sysopName;
   Text<20> sysopFirstName;
   PathText lastUserFile;
+  // The parameter file of PRMPATH= when it could not be read: the last-user
+  // file's name then means nothing, and a start that fails names this one.
+  PathText unreadParameterFile;
   // The record of the last read. It is kept between reads: a parameter file
   // that cannot be read leaves the earlier content, which the configuration
   // then uses as it is.

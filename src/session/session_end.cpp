@@ -22,7 +22,10 @@ void FatalError(int number, std::string_view missing) {
   std::string subject;
   switch (number) {
     case 1: subject = "Fossil"; break;
-    case 2: subject = session.host.lastUserFile.str(); break;
+    case 2:
+      subject = session.host.unreadParameterFile.empty() ? session.host.lastUserFile.str()
+                                                         : session.host.unreadParameterFile.str();
+      break;
     case 3: subject = "GABBY.CTL"; break;
     case 6: subject = missing; break;
     default: break;

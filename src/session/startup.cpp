@@ -67,14 +67,19 @@ void ParseCommandLine() {
   session.commandLine.ctlPath.clear();
   const std::vector<std::string> arguments = Plat().Arguments();
   if (arguments.empty()) ShowUsage();
-  for (const std::string& argument : arguments) {
-    const std::string option = UpperCaseText(argument);
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string option = UpperCaseText(arguments[i]);
     if (option == "-S") {
       session.commandLine.sysopInitiated = true;
     } else if (option == "-T") {
       session.commandLine.testMode = true;
+    } else if (option == "--HELP" || option == "-H" || option == "-?") {
+      ShowUsage();
+    } else if (option == "-C" && i + 1 < arguments.size()) {
+      session.commandLine.ctlPath = arguments[++i];  // "-c DIR", as Linux programs take it
     } else if (option.rfind("-C", 0) == 0) {
-      session.commandLine.ctlPath = option.substr(2);
+      // The directory as typed: Linux paths are case-sensitive.
+      session.commandLine.ctlPath = arguments[i].substr(2);
     }
   }
 }
@@ -91,6 +96,12 @@ void ShowUsage() {
   console.WriteLine("  -s : The SYSOP is initiating the chat.");
   console.WriteLine("  -t : TEST mode without the user on-line.");
   console.WriteLine("  -c : CTL_Path override for the environment.");
+  console.WriteLine("");
+  console.WriteLine("  Environment: GABBY          the directory of GABBY.CTL (as -c)");
+  console.WriteLine("               GABBY_LINE     the caller's line (stdio, socket:N, telnet:N,");
+  console.WriteLine("                              listen:PORT, serial:DEVICE, null)");
+  console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, or none");
+  console.WriteLine("               GABBY_DRIVE_X  the Linux directory of DOS drive X:");
   console.LowVideo();
   Plat().ExitProcess(kExitNormal);
 }

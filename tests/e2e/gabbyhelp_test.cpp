@@ -246,8 +246,10 @@ TEST_F(GabbyHelpTest, NoScriptEndsWithTheSearchError) {
   InstallBbs();
   TitledScript("COSYS201.GAB", "Another language");
   EXPECT_EQ(RunHelp(), 18);
+  // The exit code is the search's; the screen says what was looked for.
   EXPECT_EQ(pc.SysopText(),
-            "GabbyHelp Version 1.22\n\nSysop Name     :  Sam Sysop\nSysop Language :    1");
+            "GabbyHelp Version 1.22\n\nSysop Name     :  Sam Sysop\nSysop Language :    1\n\n"
+            "No scripts C:\\GABBY\\COSYS1*.GAB found");
   EXPECT_FALSE(pc.FileExists(kIndexPath));
 }
 
@@ -256,7 +258,7 @@ TEST_F(GabbyHelpTest, AMissingConfigurationEndsWithThree) {
   TitledScript("COSYS101.GAB", "One");
   std::filesystem::remove(pc.PathOf("C:\\GABBY\\GABBY.CTL"));
   EXPECT_EQ(RunHelp(), 3);
-  EXPECT_EQ(pc.SysopText(), "GabbyHelp Version 1.22");
+  EXPECT_EQ(pc.SysopText(), "GabbyHelp Version 1.22\nCannot open C:\\GABBY\\Gabby.Ctl");
   EXPECT_FALSE(pc.FileExists(kIndexPath));
 }
 

@@ -108,6 +108,40 @@ TEST_F(StartUpTest, ArgumentCOverridesTheEnvironment) {
   EXPECT_TRUE(pc.FileExists("driveD/CHAT/GABBY.LOG"));
 }
 
+class UsageOptionTest : public StartUpTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UsageOptionTest, ShowsTheUsageScreenWithTheEnvironmentSettings) {
+  InstallBbs();
+  EXPECT_EQ(RunGabby({"-S", GetParam()}), 0);
+  EXPECT_EQ(pc.SysopRow(4), "  Usage: GABBY [-u] [-s] [-t] [-c]");
+  const std::string screen = pc.SysopText();
+  for (const char* setting : {"GABBY ", "GABBY_LINE", "GABBY_CONSOLE", "GABBY_DRIVE_X"}) {
+    EXPECT_NE(screen.find(setting), std::string::npos) << setting;
+  }
+  EXPECT_TRUE(pc.FossilCalls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, UsageOptionTest, ::testing::Values("--help", "-h", "-H"));
+
+TEST_F(StartUpTest, ArgumentCTakesTheDirectoryAfterABlankAsTyped) {
+  InstallBbs();
+  pc.MapDrive('D', "driveD");
+  pc.WriteFile("D:\\Chat\\GABBY.CTL", pc.ReadFile(kCtlPath));
+  pc.MakeUnreadable(kCtlPath);
+  pc.ExtendedKey(100, kScanAltX);
+  EXPECT_EQ(RunGabby({"-S", "-c", "D:\\Chat"}), 0);
+  EXPECT_EQ(session.commandLine.ctlPath, "D:\\Chat");
+}
+
+TEST_F(StartUpTest, AMissingParameterFileIsNamedItself) {
+  InstallBbs();
+  pc.MakeUnreadable("C:\\BBS\\OPUS.PRM");
+  EXPECT_EQ(RunGabby({"-S"}), 2);
+  EXPECT_NE(pc.SysopText().find("*** ERROR #2: C:\\BBS\\OPUS.PRM not found! ***"),
+            std::string::npos)
+      << pc.SysopText();
+}
+
 TEST_F(StartUpTest, PathsLongerThanADosPathStillLeadToTheirFiles) {
   InstallBbs();
   const std::string deep = "C:\\SRV\\BBS-NODES\\NODE-ONE\\CHAT-DOOR-CONFIGURATION\\GABBY";

@@ -60,7 +60,15 @@ UserSpec DemoCaller() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (first == "--help" || first == "-h") {
+    std::printf(
+        "usage: make_demo_system DIR\n"
+        "Lays out a demo BBS in DIR (drive C: of GABBY_DRIVE_C=DIR): GABBY.CTL, the\n"
+        "co-sysop's scripts, a StoryBox, and the BBS's parameter and user files.\n");
+    return 0;
+  }
+  if (argc != 2 || first.empty() || first[0] == '-') {
     std::fprintf(stderr, "usage: make_demo_system DIR\n");
     return 2;
   }
