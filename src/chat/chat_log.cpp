@@ -64,7 +64,11 @@ void OpenChatLog() {
   // operation left waiting.
   session.chat.logFile = files.Open(path, FileAccess::kAppendOrCreate);
   const uint16_t code = files.TakeIoResult();
-  if (session.chat.logFile != kNoFile) return;
+  if (session.chat.logFile != kNoFile) {
+    const std::string note = Plat().TakeStartupNote();
+    if (!note.empty()) WriteLogText("\r\n*** " + note + " ***");
+    return;
+  }
   // A log that is there but cannot be appended to is not allowed to fail
   // quietly.
   if (LogFileExists(path)) FileRunTimeError(code);

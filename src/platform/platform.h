@@ -141,6 +141,15 @@ class Platform {
   // (a modem), so that the two can go on talking in voice. A FOSSIL line
   // always has one; a network connection has none.
   virtual bool LineHasTelephone() { return true; }
+  // Not a driver call: whether the line has modem control, where lowering
+  // DTR and the modem's hang-up command end a call. A FOSSIL line always
+  // has; a network connection or a pseudo-terminal has none, and ends the
+  // call when DTR is lowered or the line is handed back.
+  virtual bool LineHasModemControl() { return true; }
+  // Something the machine could not do at start-up that the sysop must
+  // hear of, for the chat log (said on standard error already); given once,
+  // empty when there is nothing.
+  virtual std::string TakeStartupNote() { return {}; }
 
   // --- random -----------------------------------------------------------------
   virtual void SeedRandomFromTime() = 0;

@@ -67,6 +67,14 @@ void EndSession() {
 void HangUp() {
   if (session.commandLine.testMode) return;
   FlushRemoteOutput();
+  // Without modem control there is no modem to send the command to: the
+  // lowered DTR ends the connection, or the hand-back at the end does.
+  if (!Plat().LineHasModemControl()) {
+    SetDtr(0);
+    return;
+  }
+  // The modem may take seconds: the sysop sees why nothing else happens.
+  WriteLocal(14, " Hanging up ...");
   for (int attempt = 0; attempt < kHangUpAttemptLimit; ++attempt) {
     SetDtr(0);
     SendSlowly(session.config.hangUpCommand.str() + "\r");

@@ -304,7 +304,8 @@ TEST_F(ChatTest, AbortAcceptedHangsUpAndEnds) {
   pc.StopAt(1700);
   InstallBbs();
   ASSERT_EQ(RunGabby({"-S"}), sim::SimulatedPc::kStopped);
-  EXPECT_EQ(pc.SysopRow(1), "Abort User: Sure (y/N)Y");
+  // A modem takes its time: the sysop sees why.
+  EXPECT_EQ(pc.SysopRow(1), "Abort User: Sure (y/N)Y Hanging up ...");
   EXPECT_EQ(pc.SysopCell(1, 1).attr, 0x1E);
   EXPECT_EQ(pc.SysopBells(), 1u);
 }
@@ -317,6 +318,19 @@ TEST_F(ChatTest, AbortAcceptedEndsTheSessionAfterTheHangUp) {
   ASSERT_GE(pc.DtrChanges().size(), 2u);
   EXPECT_FALSE(pc.DtrChanges()[0].raised);
   EXPECT_TRUE(pc.DtrChanges()[1].raised);
+}
+
+// Without modem control the lowered DTR ends the call: no modem command
+// goes to the caller, and no wait for one.
+TEST_F(ChatTest, AbortOnALineWithoutModemControlEndsAtOnce) {
+  pc.NoModemControl();
+  pc.ExtendedKey(1000, kScanAltA);
+  pc.Key(1500, "y");
+  ASSERT_EQ(RunChat(30000), 0);
+  EXPECT_LT(pc.Now(), 1600u);
+  ASSERT_EQ(pc.DtrChanges().size(), 1u);
+  EXPECT_FALSE(pc.DtrChanges()[0].raised);
+  EXPECT_EQ(pc.SentText().find("ATH0"), std::string::npos);
 }
 
 // A signal while the sysop's question waits: nobody will answer it, so it

@@ -462,6 +462,7 @@ TEST(SerialLine, OnAPseudoTerminal) {
   auto line = OpenLine("serial:" + pty.slave, error);
   ASSERT_TRUE(line) << error;
   EXPECT_TRUE(line->Carrier());  // no modem lines: always there
+  EXPECT_FALSE(line->HasModemControl());
   line->SetDtr(false);
   line->SetDtr(true);
   WriteAll(pty.master, "at\r\xFF");
@@ -527,9 +528,12 @@ TEST(OpenLine, SaysWhatIsWrongWithASetting) {
   const struct {
     std::string setting, error;
   } cases[] = {
-      {"", "not set (one of stdio, socket:N, telnet:N, listen:PORT, listen:HOST:PORT, serial:DEVICE or null)"},
-      {"bogus", "\"bogus\" is not a line (one of stdio, socket:N, telnet:N, listen:PORT, listen:HOST:PORT, "
-                "serial:DEVICE or null)"},
+      {"",
+       "not set (one of stdio, socket:N, telnet:N, listen:PORT, listen:HOST:PORT, serial:DEVICE, "
+       "serial:DEVICE:BAUD or null)"},
+      {"bogus",
+       "\"bogus\" is not a line (one of stdio, socket:N, telnet:N, listen:PORT, listen:HOST:PORT, "
+       "serial:DEVICE, serial:DEVICE:BAUD or null)"},
       {"STDIO", "\"STDIO\" is not a line"},
       {"null:1", "\"null:1\" is not a line"},
       {"socket:abc", "\"socket:abc\": socket: needs a descriptor number"},

@@ -353,12 +353,11 @@ TEST_F(TerminalConsoleTest, SuspendGivesTheTerminalBackAndResumeRedrawsAll) {
 }
 
 TEST_F(TerminalConsoleTest, CloseRestoresTheTerminal) {
-  OpenOn(20, 80);
+  OpenOn(1, 80);
   EXPECT_FALSE(console_.IsVirtualConsole());
   ExpectRawModes();
   TextScreen screen;
-  PutText(screen, 1, 1, "BYE", 0x9E);
-  screen.GotoXY(1, 22);  // below what the terminal shows: no cursor
+  PutText(screen, 1, 1, "BYE", 0x9E);  // one row holds only the note: no cursor
   console_.Draw(screen);
   EXPECT_NE(Settle().find("\x1b[?25l"), std::string::npos);
 
@@ -395,12 +394,114 @@ TEST_F(TerminalConsoleTest, OpenFailsWithAReason) {
   EXPECT_NE(error.find("/nonexistent/tty"), std::string::npos);
   EXPECT_FALSE(console_.Open("/dev/null", error));  // not a terminal
   EXPECT_FALSE(console_.IsOpen());
+}
 
-  Pty pty(25, 80);
-  ASSERT_TRUE(pty.Ok());
-  setenv("TERM", "no-such-terminal-type", 1);
-  EXPECT_FALSE(console_.Open(pty.Path(), error));
-  EXPECT_NE(error.find("no-such-terminal-type"), std::string::npos);
+// The console's own type first, then TERM, then a common type that is there.
+TEST_F(TerminalConsoleTest, AnUnknownTerminalTypeFallsBackToACommonOne) {
+  const struct {
+    const char* consoleTerm;
+    const char* term;
+    std::string opened;
+  } cases[] = {
+      {nullptr, "no-such-terminal-type", "xterm-256color"},
+      {"vt100", "no-such-terminal-type", "vt100"},
+      {"", "ansi", "ansi"},
+      {"no-such-either", nullptr, "xterm-256color"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opened);
+    if (c.consoleTerm) setenv("GABBY_CONSOLE_TERM", c.consoleTerm, 1);
+    if (c.term)
+      setenv("TERM", c.term, 1);
+    else
+      unsetenv("TERM");
+    Pty pty(25, 80);
+    ASSERT_TRUE(pty.Ok());
+    std::string error;
+    EXPECT_TRUE(console_.Open(pty.Path(), error)) << error;
+    EXPECT_EQ(console_.TerminalType(), c.opened);
+    console_.Close();
+    unsetenv("GABBY_CONSOLE_TERM");
+  }
+}
+
+// 8 colours and 64 pairs still draw the PC's 16: bright as bold.
+TEST_F(TerminalConsoleTest, EightColourTerminalsShowThePcColours) {
+  for (const char* type : {"linux", "screen", "xterm", "ansi"}) {
+    SCOPED_TRACE(type);
+    setenv("TERM", type, 1);
+    OpenOn(25, 80);
+    TextScreen screen;
+    PutText(screen, 1, 1, "A", 0x1E);  // yellow on blue
+    PutText(screen, 2, 1, "B", 0x04);  // red on black
+    PutText(screen, 3, 1, "C", 0x07);  // light grey on black
+    PutText(screen, 4, 1, "D", 0x70);  // black on light grey
+    PutText(screen, 5, 1, "E", 0x00);  // black on black
+    console_.Draw(screen);
+    View view(25, 80);
+    view.Feed(Settle());
+    const struct {
+      int col, fg, bg;
+      bool bold;
+    } cases[] = {
+        {1, 3, 4, true}, {2, 1, 0, false}, {3, 7, 0, false}, {4, 0, 7, false}, {5, 0, 0, false}};
+    for (const auto& c : cases) {
+      const VTermScreenCell cell = view.Cell(1, c.col);
+      EXPECT_EQ(ColourIndex(cell.fg), c.fg) << c.col;
+      EXPECT_EQ(ColourIndex(cell.bg), c.bg) << c.col;
+      EXPECT_EQ(cell.attrs.bold != 0, c.bold) << c.col;
+    }
+    console_.Close();
+  }
+}
+
+// screen's description has no Shift-F1..F10: the xterm sequences still are.
+TEST_F(TerminalConsoleTest, ModifiedKeysArriveWhereTheDescriptionLacksThem) {
+  setenv("TERM", "screen", 1);
+  OpenOn(25, 80);
+  const struct {
+    std::string typed;
+    std::vector<uint8_t> pc;
+  } cases[] = {
+      {"\x1b[1;2P", {0, 84}},                  // Shift-F1
+      {"\x1b[21;2~", {0, 93}},                 // Shift-F10
+      {"\x1b[15;5~", {0, 98}},                 // Ctrl-F5
+      {"\x1b[17;3~", {0, 109}},                // Alt-F6
+      {"\x1bO2Q", {0, 85}},                    // Shift-F2 as older xterms send it
+      {"\x1b[1;5A\x1b[1;2D", {0, 72, 0, 75}},  // Ctrl-Up, Shift-Left
+      // No PC code: dropped whole, nothing of it typed.
+      {"\x1b[23;2~\x1b[24~\x1b[15;6~\x1bO7Pz", {'z'}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeysFor(c.typed, c.pc.size()), c.pc) << testing::PrintToString(c.typed);
+  }
+}
+
+// A terminal smaller than the screen shows the rows around the cursor, the
+// note on its last row.
+TEST_F(TerminalConsoleTest, ASmallTerminalFollowsTheCursor) {
+  OpenOn(15, 60);
+  TextScreen screen;
+  for (int row = 1; row <= 25; ++row) PutText(screen, 1, row, "row " + std::to_string(row), 0x07);
+  PutText(screen, 70, 24, "FAR", 0x07);
+  screen.GotoXY(73, 24);
+  console_.Draw(screen);
+  View view(15, 60);
+  view.Feed(Settle());
+  // Rows 11 to 24 on terminal rows 1 to 14; columns 14 to 73.
+  EXPECT_EQ(Utf8(view.Row(14).substr(56, 3)), "FAR");
+  EXPECT_EQ(Utf8(view.Row(1).substr(0, 3)), "   ");
+  EXPECT_NE(Utf8(view.Row(15)).find("GABBY needs a terminal of 80x25"), std::string::npos);
+  EXPECT_EQ(view.Cursor().row, 13);
+  EXPECT_EQ(view.Cursor().col, 59);
+
+  // Back at the top: the view goes with the cursor.
+  screen.GotoXY(1, 1);
+  console_.Draw(screen);
+  view.Feed(Settle());
+  EXPECT_EQ(Utf8(view.Row(1).substr(0, 5)), "row 1");
+  EXPECT_EQ(Utf8(view.Row(14).substr(0, 6)), "row 14");
+  EXPECT_NE(Utf8(view.Row(15)).find("GABBY needs a terminal of 80x25"), std::string::npos);
 }
 
 }  // namespace

@@ -42,13 +42,20 @@ std::string FunctionKey(int keyCode) {
   if (n >= 49 && n <= 58) return Extended(keys::ScanAltF(n - 48));
   if (n >= 0 && n <= 63) return {};
   switch (keyCode) {
-    case KEY_UP: return Extended(keys::kScanUp);
-    case KEY_DOWN: return Extended(keys::kScanDown);
-    case KEY_LEFT: return Extended(keys::kScanLeft);
-    case KEY_RIGHT: return Extended(keys::kScanRight);
+    // The PC's grey cursor keys give the same code with Shift held.
+    case KEY_UP:
+    case KEY_SR: return Extended(keys::kScanUp);
+    case KEY_DOWN:
+    case KEY_SF: return Extended(keys::kScanDown);
+    case KEY_LEFT:
+    case KEY_SLEFT: return Extended(keys::kScanLeft);
+    case KEY_RIGHT:
+    case KEY_SRIGHT: return Extended(keys::kScanRight);
     case KEY_HOME:
+    case KEY_SHOME:
     case KEY_A1: return Extended(keys::kScanHome);
     case KEY_END:
+    case KEY_SEND:
     case KEY_C1: return Extended(keys::kScanEnd);
     case KEY_PPAGE:
     case KEY_A3: return Extended(keys::kScanPgUp);

@@ -7,13 +7,15 @@
 //   telnet:N           an inherited socket that speaks telnet
 //   listen:PORT        wait for one telnet caller on that port (loopback)
 //   listen:HOST:PORT   ... on that address
-//   serial:DEVICE      a modem on a serial port
+//   serial:DEVICE      a modem on a serial port, at the speed it has
+//   serial:DEVICE:BAUD ... set to that speed
 //   null               nothing attached: no carrier, output dropped
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,9 @@ class LineBackend {
   // A telephone line is behind it (a modem), which can carry the call on in
   // voice; a network connection has none.
   virtual bool HasTelephone() const { return false; }
+  // DTR and DCD are real modem lines (a serial port, not a pseudo-terminal
+  // or a network connection).
+  virtual bool HasModemControl() const { return false; }
   // Hands the line back: the BBS owns it (nothing is closed that we did not
   // open ourselves).
   virtual void Release() = 0;
@@ -79,8 +84,23 @@ std::unique_ptr<LineBackend> OpenSocketLine(int fd, std::string& error);
 std::unique_ptr<LineBackend> OpenTelnetLine(int fd, std::string& error);
 // Waits for one telnet caller; host empty means loopback.
 std::unique_ptr<LineBackend> OpenListenLine(const std::string& host, int port, std::string& error);
-std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::string& error);
+// baud 0 keeps the speed the port has; another must be SerialSpeedKnown.
+std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, unsigned baud,
+                                            std::string& error);
+inline std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::string& error) {
+  return OpenSerialLine(device, 0, error);
+}
+// A speed the serial ports of this machine can be set to.
+bool SerialSpeedKnown(long baud);
 std::unique_ptr<LineBackend> OpenNullLine();
+
+// What else a listen: line watches while it waits for its caller: input on
+// fd (-1: none) asks endsWait, and its true ends the wait, which then fails.
+struct CallerWaitWatch {
+  int fd = -1;
+  std::function<bool()> endsWait;
+};
+void SetCallerWaitWatch(CallerWaitWatch watch);
 
 // Set from the SIGHUP handler: the connection (or the terminal of a stdio
 // line) hung up.

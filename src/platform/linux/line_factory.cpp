@@ -14,7 +14,8 @@ namespace {
 volatile sig_atomic_t lineHungUp = 0;
 
 constexpr const char* kLineKinds =
-    "stdio, socket:N, telnet:N, listen:PORT, listen:HOST:PORT, serial:DEVICE or null";
+    "stdio, socket:N, telnet:N, listen:PORT, listen:HOST:PORT, serial:DEVICE, serial:DEVICE:BAUD "
+    "or null";
 
 // A whole decimal number within [low, high], nothing before or after it.
 bool ParseNumber(std::string_view text, long low, long high, long& value) {
@@ -64,12 +65,22 @@ std::unique_ptr<LineBackend> OpenLine(const std::string& setting, std::string& e
     return OpenListenLine(std::string(host), static_cast<int>(port), error);
   }
   if (StartsWith(text, "serial:")) {
-    const std::string device(text.substr(7));
+    // serial:DEVICE or serial:DEVICE:BAUD; without a speed the port keeps
+    // its own.
+    std::string_view device = text.substr(7);
+    long baud = 0;
+    if (const std::size_t colon = device.rfind(':'); colon != std::string_view::npos) {
+      if (!ParseNumber(device.substr(colon + 1), 1, 4000000, baud) || !SerialSpeedKnown(baud)) {
+        error = "\"" + setting + "\": serial:DEVICE:BAUD needs a speed such as 9600 or 115200";
+        return nullptr;
+      }
+      device = device.substr(0, colon);
+    }
     if (device.empty()) {
       error = "\"" + setting + "\": serial: needs a device";
       return nullptr;
     }
-    return OpenSerialLine(device, error);
+    return OpenSerialLine(std::string(device), static_cast<unsigned>(baud), error);
   }
   error = "\"" + setting + "\" is not a line (one of " + kLineKinds + ")";
   return nullptr;

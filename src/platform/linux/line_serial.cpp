@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/line.h"
 #include "platform/linux/line_fd.h"
@@ -61,6 +62,7 @@ class SerialLine : public LineBackend {
   }
 
   bool HasTelephone() const override { return true; }
+  bool HasModemControl() const override { return modemLines_; }
 
   void Release() override {
     io_.MarkLost();
@@ -83,9 +85,39 @@ class SerialLine : public LineBackend {
   FdLine io_;
 };
 
+// The speeds termios can name.
+constexpr struct {
+  long baud;
+  speed_t code;
+} kSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+bool SpeedCode(long baud, speed_t& code) {
+  for (const auto& s : kSpeeds) {
+    if (s.baud != baud) continue;
+    code = s.code;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::string& error) {
+bool SerialSpeedKnown(long baud) {
+  speed_t code{};
+  return SpeedCode(baud, code);
+}
+
+std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, unsigned baud,
+                                            std::string& error) {
   const std::string where = "serial:" + device;
   const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -98,11 +130,21 @@ std::unique_ptr<LineBackend> OpenSerialLine(const std::string& device, std::stri
     close(fd);
     return nullptr;
   }
-  // Eight clean bits both ways at the speed the port already has. CLOCAL:
-  // a carrier drop must not hang the device up under us; we read DCD
-  // ourselves, and a raised DTR can take the next call.
+  // Eight clean bits both ways, at the speed asked for or the one the port
+  // already has. CLOCAL: a carrier drop must not hang the device up under
+  // us; we read DCD ourselves, and a raised DTR can take the next call.
   termios raw = saved;
   cfmakeraw(&raw);
+  speed_t speed{};
+  if (baud != 0) {
+    if (!SpeedCode(static_cast<long>(baud), speed)) {
+      error = where + ": no such speed " + std::to_string(baud);
+      close(fd);
+      return nullptr;
+    }
+    cfsetispeed(&raw, speed);
+    cfsetospeed(&raw, speed);
+  }
   raw.c_cflag |= CREAD | CLOCAL;
   raw.c_cflag &= ~HUPCL;
   if (tcsetattr(fd, TCSANOW, &raw) != 0) {

@@ -109,13 +109,15 @@ class TelnetLine : public LineBackend {
   std::string pending_;  // clean bytes not yet telnet-encoded
 };
 
+CallerWaitWatch callerWaitWatch;
+
 // Waits for the listening socket to take a caller. A request to end (the
-// sysop's Ctrl-C, the BBS's SIGTERM) stops the wait.
+// BBS's SIGTERM) or the watch's word stops the wait.
 int AcceptOneCaller(int listener, std::string& error) {
   for (;;) {
-    pollfd fds[2] = {{listener, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-    if (poll(fds, count, -1) < 0 && errno != EINTR) {
+    pollfd fds[3] = {
+        {listener, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}, {callerWaitWatch.fd, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0 && errno != EINTR) {
       error = std::string("waiting for a caller: ") + std::strerror(errno);
       return -1;
     }
@@ -123,6 +125,12 @@ int AcceptOneCaller(int listener, std::string& error) {
       error = "asked to end while waiting for a caller";
       return -1;
     }
+    if (fds[2].revents != 0 && callerWaitWatch.endsWait && callerWaitWatch.endsWait()) {
+      error = "the wait for a caller was ended";
+      return -1;
+    }
+    // A watched descriptor that is gone for good is no longer watched.
+    if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) callerWaitWatch.fd = -1;
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd >= 0) return fd;
@@ -134,6 +142,8 @@ int AcceptOneCaller(int listener, std::string& error) {
 }
 
 }  // namespace
+
+void SetCallerWaitWatch(CallerWaitWatch watch) { callerWaitWatch = std::move(watch); }
 
 std::unique_ptr<LineBackend> OpenTelnetLine(int fd, std::string& error) {
   if (!CheckConnectedSocket(fd, error)) {

@@ -4,14 +4,18 @@
 // Output is queued and pushed out without waiting; only the calls that end
 // a call (DTR, deinit, the driver's flush) wait for the line.
 #include <charconv>
+#include <deque>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 
 namespace gabby {
 
 namespace {
+
+constexpr uint8_t kCtrlC = 3;
 
 // GABBY_STALL_SECONDS: how long a caller whose output queue is full may
 // take nothing before counting as gone (whole seconds, 1 or more).
@@ -23,7 +27,38 @@ void SetStallLimitFromEnvironment(const std::string& text) {
   SetOutputStallLimitMs(valid ? seconds * 1000 : kDefaultOutputStallLimitMs);
 }
 
+// The PC codes of the keys that end the wait for a caller: Esc, Ctrl-C and
+// Alt-X (an extended key).
+bool EndsWaitForCaller(const std::deque<uint8_t>& keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == keys::kExtended && i + 1 < keys.size()) {
+      if (keys[++i] == keys::kScanAltX) return true;
+    } else if (keys[i] == keys::kEsc || keys[i] == kCtrlC) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+void LinuxPlatform::ShowWaitForCaller(const std::string& address) {
+  const std::size_t colon = address.rfind(':');
+  const std::string host = colon == std::string::npos ? "localhost" : address.substr(0, colon);
+  const std::string port = colon == std::string::npos ? address : address.substr(colon + 1);
+  console.WriteLine("Waiting for a caller on " + address + " ...");
+  console.WriteLine("A caller connects with: telnet " + host + " " + port);
+  if (hasConsole_) console.WriteLine("Alt-X, Esc or Ctrl-C ends the wait.");
+}
+
+bool LinuxPlatform::SysopEndsWait() {
+  // Keys pressed meanwhile that do not end it are dropped: the chat has not
+  // started, and nothing typed at the wait belongs in it.
+  std::deque<uint8_t> pressed;
+  terminal_.ReadKeys(pressed);
+  DrawConsole();  // a resize redraws at once
+  return EndsWaitForCaller(pressed);
+}
 
 uint16_t LinuxPlatform::FossilInit(uint16_t) {
   if (!line_) {
@@ -31,15 +66,27 @@ uint16_t LinuxPlatform::FossilInit(uint16_t) {
     const std::string setting = GetEnv("GABBY_LINE").value_or("");
     SetStallLimitFromEnvironment(GetEnv("GABBY_STALL_SECONDS").value_or(""));
     const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
+    bool sysopEndedWait = false;
     if (waitsForCaller) {
-      // Until a caller connects the sysop sees why nothing happens, and
-      // SIGTERM still ends the program.
-      console.WriteLine("Waiting for a caller on " + setting.substr(7) + " ...");
+      // Until a caller connects the sysop sees why nothing happens and how
+      // to stop waiting, and SIGTERM still ends the program.
+      ShowWaitForCaller(setting.substr(7));
       BeforeBlocking();
       TerminateEndsAtOnce(true, 1);
+      if (hasConsole_) {
+        SetCallerWaitWatch({terminal_.InputFd(), [this, &sysopEndedWait] {
+                              sysopEndedWait = SysopEndsWait();
+                              return sysopEndedWait;
+                            }});
+      }
     }
     line_ = OpenLine(setting, error);
+    SetCallerWaitWatch({});
     TerminateEndsAtOnce(false, 1);
+    if (sysopEndedWait) {
+      exitNote_ = "GABBY: the sysop ended the wait for a caller";
+      EndProcess(1);
+    }
     if (!line_) {
       exitNote_ = "GABBY_LINE: " + error;
       return 0;
@@ -113,5 +160,7 @@ void LinuxPlatform::FossilPurgeInput(uint16_t) {
 }
 
 bool LinuxPlatform::LineHasTelephone() { return line_ && line_->HasTelephone(); }
+
+bool LinuxPlatform::LineHasModemControl() { return line_ && line_->HasModemControl(); }
 
 }  // namespace gabby

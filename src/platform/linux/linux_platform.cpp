@@ -66,7 +66,18 @@ void LinuxPlatform::OpenConsole() {
   }
   std::string error;
   hasConsole_ = terminal_.Open(device, error);
-  if (!hasConsole_ && !device.empty()) exitNote_ = "GABBY_CONSOLE: " + error;
+  if (hasConsole_) return;
+  // Said at once: the caller may be typing to nobody while the sysop sees
+  // nothing.
+  startupNote_ = "GABBY: no console for the sysop: " + error;
+  ReportError(startupNote_);
+  if (!device.empty()) exitNote_ = "GABBY_CONSOLE: " + error;
+}
+
+std::string LinuxPlatform::TakeStartupNote() {
+  std::string note;
+  note.swap(startupNote_);
+  return note;
 }
 
 // ----- signals, keys and the line ---------------------------------------------------------

@@ -93,6 +93,8 @@ class LinuxPlatform : public Platform {
   void FossilFlushOutput(uint16_t port) override;
   void FossilPurgeInput(uint16_t port) override;
   bool LineHasTelephone() override;
+  bool LineHasModemControl() override;
+  std::string TakeStartupNote() override;
 
  private:
   // linux_platform.cpp.
@@ -110,6 +112,11 @@ class LinuxPlatform : public Platform {
   void CheckConsole();
   // Prints what the console showed last, and the exit note, on fd.
   void PrintFinalScreen(int fd);
+
+  // linux_fossil.cpp: the wait for a listen: line's caller.
+  void ShowWaitForCaller(const std::string& address);
+  // Takes the keys pressed; true when one of them ends the wait.
+  bool SysopEndsWait();
 
   // waits_and_clock.cpp.
   // Brings the terminal up to date and pushes the caller's output out:
@@ -165,6 +172,8 @@ class LinuxPlatform : public Platform {
   bool toneOn_ = false;
   // Said after the final screen when the program ends (why no line opened).
   std::string exitNote_;
+  // Why no console opened, for the chat log.
+  std::string startupNote_;
 };
 
 }  // namespace gabby

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -36,6 +38,8 @@ struct TerminalConsole::Shown {
   int cursorRow = 0;
   int cursorVisibility = -1;  // as last given to curs_set, -1 unknown
   bool redrawAll = true;      // first draw, resize, back from a shell
+  int top = 0;                // the first row and column shown (0-based)
+  int left = 0;
   bool suspended = false;
 };
 
@@ -49,6 +53,46 @@ constexpr short kCursesBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLO
 
 short CursesColour(int pcColour) {
   return static_cast<short>(kCursesBase[pcColour & 7] + (pcColour >= 8 ? 8 : 0));
+}
+
+// The colour pair of a PC foreground and background. With 16 colours,
+// 1 + foreground * 8 + background. A terminal of 8 colours has 64 pairs,
+// pair 0 among them, which curses keeps as white on black: light grey on
+// black, the PC's usual text, takes pair 0, and black on black the pair
+// that would have been light grey's.
+short ColourPair(int colours, int fg, int bg) {
+  if (colours == 16) return static_cast<short>(1 + fg * 8 + bg);
+  return static_cast<short>((fg * 8 + bg) ^ (7 * 8));
+}
+
+// The terminal type the console asks for: its own when GABBY_CONSOLE_TERM
+// names one (a telnet server may put the caller's type into TERM), else
+// TERM.
+std::string NamedTerminalType() {
+  for (const char* name : {"GABBY_CONSOLE_TERM", "TERM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return {};
+}
+
+// The named type first, then the common ones nearly every terminal of today
+// understands well enough, most capable first.
+std::vector<std::string> ConsoleTerminalTypes() {
+  std::vector<std::string> types;
+  const std::string named = NamedTerminalType();
+  if (!named.empty()) types.push_back(named);
+  for (const char* fallback : {"xterm-256color", "ansi", "vt100"}) {
+    if (named != fallback) types.emplace_back(fallback);
+  }
+  return types;
+}
+
+// The first cell (0-based) of a view of `shown` cells out of `total` that
+// keeps the 1-based cursor position in sight: from the start while it fits.
+int ViewStart(int cursor, int shown, int total) {
+  if (shown <= 0 || shown >= total) return 0;
+  return std::clamp(cursor - shown, 0, total - shown);
 }
 
 bool IsPlainLocale(const char* name) {
@@ -75,6 +119,8 @@ void FillGlyphs(std::array<wchar_t, 256>& glyphs) {
   }
 }
 
+void LearnModifiedKeySequences();
+
 // What other terminals, or this one outside application keypad mode, send
 // for the keys the PC has: taught to ncurses where the terminal description
 // does not already name them, so that they are not lost as unknown sequences.
@@ -97,6 +143,59 @@ void LearnCommonKeySequences() {
   for (const auto& s : kSequences) {
     if (key_defined(s.sequence) == 0) define_key(s.sequence, s.key);
   }
+  LearnModifiedKeySequences();
+}
+
+// The xterm convention for keys with Shift, Alt or Ctrl: a parameter of
+// 1 + a bit each (Shift 1, Alt 2, Ctrl 4) in the key's own sequence.
+// Terminal descriptions such as screen's name none of them, so a Shift-F1
+// would otherwise be lost. Function keys go to the row terminfo numbers
+// them in (Shift F13-F24, Ctrl F25-F36, Alt F49-F60); a combination the PC
+// has no code for goes to F0, which is dropped whole. The cursor keys
+// arrive as themselves, whatever held them.
+int ModifiedFunctionKey(int n, int modifier) {
+  if (n > 10) return KEY_F(0);
+  switch (modifier) {
+    case 2: return KEY_F(12 + n);
+    case 5: return KEY_F(24 + n);
+    case 3: return KEY_F(48 + n);
+    default: return KEY_F(0);
+  }
+}
+
+void LearnModifiedKeySequences() {
+  static constexpr struct {
+    const char* csi;  // the part after ESC [ 1 ; m  (F1-F4, cursor keys)
+    int key;
+  } kLettered[] = {
+      {"P", KEY_F(1)}, {"Q", KEY_F(2)},  {"R", KEY_F(3)}, {"S", KEY_F(4)}, {"A", KEY_UP},
+      {"B", KEY_DOWN}, {"C", KEY_RIGHT}, {"D", KEY_LEFT}, {"H", KEY_HOME}, {"F", KEY_END},
+  };
+  // ESC [ n ; m ~ for F5-F12 (and F1-F4 as some terminals send them).
+  static constexpr struct {
+    int code, fkey;
+  } kNumbered[] = {{11, 1}, {12, 2}, {13, 3}, {14, 4},  {15, 5},  {17, 6},
+                   {18, 7}, {19, 8}, {20, 9}, {21, 10}, {23, 11}, {24, 12}};
+  auto learn = [](const std::string& sequence, int key) {
+    if (key_defined(sequence.c_str()) == 0) define_key(sequence.c_str(), key);
+  };
+  for (int modifier = 2; modifier <= 8; ++modifier) {
+    const std::string m = std::to_string(modifier);
+    for (const auto& k : kLettered) {
+      const int n = k.key - KEY_F0;
+      const bool function = n >= 1 && n <= 4;
+      const int key = function ? ModifiedFunctionKey(n, modifier) : k.key;
+      learn("\x1b[1;" + m + k.csi, key);
+      if (function) learn("\x1bO" + m + k.csi, key);  // older xterms
+    }
+    for (const auto& k : kNumbered) {
+      learn("\x1b[" + std::to_string(k.code) + ";" + m + "~",
+            ModifiedFunctionKey(k.fkey, modifier));
+    }
+  }
+  // F11 and F12 alone: no PC code, but not to be typed as text either.
+  learn("\x1b[23~", KEY_F(11));
+  learn("\x1b[24~", KEY_F(12));
 }
 
 }  // namespace
@@ -137,10 +236,19 @@ bool TerminalConsole::Open(const std::string& devicePath, std::string& error) {
   // The size comes from the terminal itself, not from stale LINES/COLUMNS.
   use_env(TRUE);
   use_tioctl(TRUE);
-  SCREEN* screen = newterm(nullptr, out, in);
+  SCREEN* screen = nullptr;
+  const std::vector<std::string> types = ConsoleTerminalTypes();
+  for (const std::string& type : types) {
+    screen = newterm(type.c_str(), out, in);
+    if (screen) {
+      terminalType_ = type;
+      break;
+    }
+  }
   if (!screen) {
-    const char* term = std::getenv("TERM");
-    error = path + ": unknown terminal type " + (term ? term : "(TERM not set)");
+    error = path + ": no terminal description for " + NamedTerminalType() + " (tried";
+    for (const std::string& type : types) error += " " + type;
+    error += ")";
     fclose(in);
     fclose(out);
     return false;
@@ -160,13 +268,14 @@ bool TerminalConsole::Open(const std::string& devicePath, std::string& error) {
   if (has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) {
       colours_ = 16;
-    } else if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) {
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) {
       colours_ = 8;
     }
-    // Pair 1 + foreground * 8 + background, every one made up front.
+    // Every pair made up front; pair 0 is curses' own white on black.
     for (int fg = 0; fg < colours_; ++fg) {
       for (int bg = 0; bg < 8; ++bg) {
-        init_pair(static_cast<short>(1 + fg * 8 + bg), CursesColour(fg), CursesColour(bg));
+        const short pair = ColourPair(colours_, fg, bg);
+        if (pair != 0) init_pair(pair, CursesColour(fg), CursesColour(bg));
       }
     }
   }
@@ -212,31 +321,39 @@ void TerminalConsole::Draw(const TextScreen& screen) {
     return;
   }
 
-  // Too small a terminal gives its last line to the note.
+  // Too small a terminal gives its last line to the note, and shows the
+  // part of the screen around the cursor: the newest chat lines.
   const bool tooSmall = rows < TextScreen::kRows || cols < TextScreen::kColumns;
-  const int shownRows = std::min(TextScreen::kRows, tooSmall ? rows - 1 : rows);
-  const int shownCols = std::min(TextScreen::kColumns, cols);
+  const int shownRows = std::max(0, std::min(TextScreen::kRows, tooSmall ? rows - 1 : rows));
+  const int shownCols = std::max(0, std::min(TextScreen::kColumns, cols));
+  const int top = ViewStart(row, shownRows, TextScreen::kRows);
+  const int left = ViewStart(column, shownCols, TextScreen::kColumns);
+  if (top != shown.top || left != shown.left) {
+    shown.top = top;
+    shown.left = left;
+    shown.redrawAll = true;
+  }
   if (shown.redrawAll) werase(stdscr);
 
   std::array<cchar_t, TextScreen::kColumns> line{};
   for (int r = 0; r < shownRows; ++r) {
-    const uint8_t* cells = video + r * TextScreen::kColumns * 2;
+    const int offset = (top + r) * TextScreen::kColumns * 2;
+    const uint8_t* cells = video + offset;
     if (!shown.redrawAll &&
-        std::memcmp(cells, shown.cells.data() + r * TextScreen::kColumns * 2,
-                    TextScreen::kColumns * 2) == 0) {
+        std::memcmp(cells, shown.cells.data() + offset, TextScreen::kColumns * 2) == 0) {
       continue;
     }
     for (int c = 0; c < shownCols; ++c) {
-      const uint8_t ch = cells[c * 2];
-      const uint8_t attr = cells[c * 2 + 1];
+      const uint8_t ch = cells[(left + c) * 2];
+      const uint8_t attr = cells[(left + c) * 2 + 1];
       const int fg = attr & 0x0F;
       const int bg = (attr >> 4) & 0x07;
       attr_t attrs = (attr & 0x80) ? A_BLINK : A_NORMAL;
       short pair = 0;
       if (colours_ == 16) {
-        pair = static_cast<short>(1 + fg * 8 + bg);
+        pair = ColourPair(16, fg, bg);
       } else if (colours_ == 8) {
-        pair = static_cast<short>(1 + (fg & 7) * 8 + bg);
+        pair = ColourPair(8, fg & 7, bg);
         if (fg >= 8) attrs |= A_BOLD;
       } else {
         // No colours: what a monochrome adapter shows, bright and inverse.
@@ -256,8 +373,9 @@ void TerminalConsole::Draw(const TextScreen& screen) {
     wattr_off(stdscr, A_REVERSE, nullptr);
   }
 
-  const bool cursorShows = row >= 1 && row <= shownRows && column >= 1 && column <= shownCols;
-  if (cursorShows) wmove(stdscr, row - 1, column - 1);
+  const bool cursorShows =
+      row > top && row <= top + shownRows && column > left && column <= left + shownCols;
+  if (cursorShows) wmove(stdscr, row - 1 - top, column - 1 - left);
   const int visibility = cursorShows ? 1 : 0;
   if (visibility != shown.cursorVisibility) {
     curs_set(visibility);
@@ -333,13 +451,13 @@ void TerminalConsole::ReadKeys(std::deque<uint8_t>& pressed) {
       continue;
     }
     got = wget_wch(stdscr, &ch);
-    if (after == '[') {
-      // An unknown control sequence: parameters and intermediates up to the
-      // final byte are dropped with it, so none of it is typed as text.
+    if (after == '[' || after == 'O') {
+      // An unknown control sequence (CSI, or SS3 with the modifier some
+      // terminals put before its letter): parameters and intermediates up
+      // to the final byte are dropped with it, so none of it is typed as
+      // text.
       while (got == OK && ch >= 0x20 && ch <= 0x3F) got = wget_wch(stdscr, &ch);
       if (got == OK && ch >= 0x40 && ch <= 0x7E) got = wget_wch(stdscr, &ch);
-    } else if (after == 'O') {
-      if (got != ERR) got = wget_wch(stdscr, &ch);  // SS3 and its one letter
     }
     // Alt with a digit or a sign has no PC code here: dropped.
   }

@@ -22,15 +22,20 @@ class TerminalConsole {
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
   // Opens the terminal: devicePath empty means the controlling terminal
-  // (/dev/tty). False, with the reason in error, when it cannot be used.
+  // (/dev/tty). Its type is GABBY_CONSOLE_TERM, else TERM; when that has no
+  // terminal description, xterm-256color, ansi or vt100, the first there
+  // is. False, with the reason in error, when it cannot be used.
   bool Open(const std::string& devicePath, std::string& error);
+  // The terminal type the console was opened with.
+  const std::string& TerminalType() const { return terminalType_; }
   bool IsOpen() const { return open_; }
   // The descriptor to wait on for keys.
   int InputFd() const { return inputFd_; }
 
   // Shows the cells (ncurses sends only what changed). A terminal larger
-  // than 80x25 shows the screen at its top-left; a smaller one shows what
-  // fits and says that 80x25 is needed.
+  // than 80x25 shows the screen at its top-left; a smaller one shows the
+  // part that keeps the cursor in sight and says on its last row that 80x25
+  // is needed.
   void Draw(const TextScreen& screen);
   // Reads every key waiting, without blocking, and appends them to pressed
   // in the PC's codes (platform/keys.h): ordinary characters as they are,
@@ -66,6 +71,7 @@ class TerminalConsole {
   bool ownsFd_ = false;
   bool colourPairsReady_ = false;
   int colours_ = 8;
+  std::string terminalType_;
   // The terminal's line discipline before we changed it, for the restore.
   struct SavedTermios;
   SavedTermios* saved_ = nullptr;

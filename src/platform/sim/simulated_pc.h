@@ -175,6 +175,8 @@ class SimulatedPc : public Platform {
   void HangUpOnDtrLow(bool hangsUp) { hangUpOnDtrLow_ = hangsUp; }
   // The line is a network connection with no telephone behind it.
   void NoTelephone() { telephone_ = false; }
+  // The line has no modem lines (a socket, a pseudo-terminal).
+  void NoModemControl() { modemControl_ = false; }
   // The machine asks the program to end at atMs, as a SIGTERM does on
   // Linux: from then on EndRequested is true, carrier drops and ReadKey
   // answers Enter once no key is due.
@@ -274,6 +276,7 @@ class SimulatedPc : public Platform {
   void FossilFlushOutput(uint16_t port) override;
   void FossilPurgeInput(uint16_t port) override;
   bool LineHasTelephone() override { return telephone_; }
+  bool LineHasModemControl() override { return modemControl_; }
 
   void SeedRandomFromTime() override { ++randomSeeds_; }
   uint32_t Random(uint32_t n) override;
@@ -355,6 +358,7 @@ class SimulatedPc : public Platform {
   bool dtr_ = true;
   bool hangUpOnDtrLow_ = true;
   bool telephone_ = true;
+  bool modemControl_ = true;
 
   std::vector<SentByte> sent_;
   std::unique_ptr<CallerScreen> callerScreen_;
