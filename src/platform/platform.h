@@ -56,6 +56,9 @@ struct CommandProcessorResult {
 constexpr uint8_t kVideoModeColourText = 3;
 constexpr uint8_t kVideoModeMonochrome = 7;
 
+// A wait's timeout for a wait that only input and events end.
+constexpr uint32_t kWaitWithoutLimit = UINT32_MAX;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -148,7 +151,9 @@ class Platform {
   virtual uint32_t Random(uint32_t n) = 0;
 
   // --- idle -------------------------------------------------------------------
-  // Blocks until a key or a caller byte is waiting, or timeoutMs passes.
+  // Blocks until a key or a caller byte is waiting, the machine asks the
+  // program to end, the caller's line drops or timeoutMs passes (never, for
+  // kWaitWithoutLimit).
   virtual void WaitForInput(uint32_t timeoutMs) = 0;
   // The waits of a question put to one side only: each blocks until that
   // side's input waits, the machine asks the program to end, the caller's

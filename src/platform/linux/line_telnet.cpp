@@ -67,6 +67,7 @@ class TelnetLine : public LineBackend {
   bool OutputEmpty() override { return pending_.empty() && io_.Empty(); }
   bool OutputFull() override { return io_.Full(); }
   int PendingOutputFd() const override { return io_.PendingFd(); }
+  int CarrierCheckMs() const override { return io_.MsUntilStall(); }
 
   void SetDtr(bool raised) override {
     if (raised || fd_ < 0) return;
