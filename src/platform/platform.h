@@ -94,6 +94,15 @@ class Platform {
   virtual DosTime Time() = 0;
   // Blocks for about ms milliseconds; never busy-waits.
   virtual void PauseMs(uint32_t ms) = 0;
+  // A pause of at most ms that may end early when the machine asks the
+  // program to end or the caller's line drops; returns how long it paused.
+  // A machine that cannot see those while it sleeps pauses at most stepMs
+  // at a time, for its caller to look between.
+  virtual uint32_t PauseUnlessEnded(uint32_t ms, uint32_t stepMs) {
+    const uint32_t step = ms < stepMs ? ms : stepMs;
+    PauseMs(step);
+    return step;
+  }
   virtual uint64_t MonotonicMs() = 0;
   // The BIOS timer tick counter's low word: about 18.2 ticks a second.
   uint16_t TickCount();

@@ -49,7 +49,12 @@ class IdleLive : public ::testing::Test {
     const std::string dir = demo.Dir();
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(pair[1], kLineFd);
+      // dup2 onto itself would keep close-on-exec.
+      if (pair[1] == kLineFd) {
+        fcntl(kLineFd, F_SETFD, 0);
+      } else {
+        dup2(pair[1], kLineFd);
+      }
       setenv("GABBY_DRIVE_C", dir.c_str(), 1);
       setenv("GABBY", "C:\\GABBY", 1);
       setenv("GABBY_LINE", ("telnet:" + std::to_string(kLineFd)).c_str(), 1);
@@ -104,7 +109,7 @@ class IdleLive : public ::testing::Test {
 
 TEST_F(IdleLive, AnIdleChatNeitherWakesNorCallsTheSystem) {
   ASSERT_TRUE(WaitUntil([&] { return Drain().find("SysOp: ") != std::string::npos; }))
-      << callerGot_;
+      << "the caller got: " << callerGot_ << "\nthe console shows: " << drawn_.substr(drawn_.size() > 2000 ? drawn_.size() - 2000 : 0);
   ASSERT_TRUE(SettlesAsleep()) << "the idle chat keeps waking up";
   const long before = Switches();
   std::this_thread::sleep_for(std::chrono::seconds(2));

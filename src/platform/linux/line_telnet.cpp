@@ -120,6 +120,7 @@ int AcceptOneCaller(int listener, std::string& error) {
       error = std::string("waiting for a caller: ") + std::strerror(errno);
       return -1;
     }
+    if (count == 2 && (fds[1].revents & POLLIN)) DrainSignalWake();
     if (TakeTerminateRequest()) {
       error = "asked to end while waiting for a caller";
       return -1;

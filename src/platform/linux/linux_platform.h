@@ -66,6 +66,7 @@ class LinuxPlatform : public Platform {
   DosDate Date() override;
   DosTime Time() override;
   void PauseMs(uint32_t ms) override;
+  uint32_t PauseUnlessEnded(uint32_t ms, uint32_t stepMs) override;
   uint64_t MonotonicMs() override;
   void WaitForInput(uint32_t timeoutMs) override;
   bool WaitForKey(uint32_t timeoutMs) override;
@@ -128,6 +129,8 @@ class LinuxPlatform : public Platform {
   // One poll() of BlockForInput; false when the wait is over. watchLine
   // goes false when the line's input can no longer be taken.
   bool PollOnce(int timeoutMs, Wake wake, bool& watchLine);
+  // One poll() of PauseUnlessEnded; false when the pause is over.
+  bool PauseOnce(int timeoutMs);
 
   // The line is up: there is one, and its carrier has not gone.
   bool LineUp();

@@ -111,7 +111,10 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
     LoseConsole();
     return false;
   }
-  if (wakeFd >= 0 && fds[n - 1].revents != 0) return false;
+  if (wakeFd >= 0 && fds[n - 1].revents != 0) {
+    DrainSignalWake();
+    return false;
+  }
   // A line that cannot take output any more is for the carrier check to see.
   if ((outputEvents & kGone) != 0) return false;
   if (outputEvents != 0) line_->Push();
@@ -218,6 +221,61 @@ void LinuxPlatform::PauseMs(uint32_t ms) {
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
   InputMayHaveCome();
+}
+
+// One poll() on what may end a pause: a signal, the console or the line
+// going away (the line is watched only for its hang-up, not its input),
+// and room for output still queued. False once the pause is over.
+bool LinuxPlatform::PauseOnce(int timeoutMs) {
+  pollfd fds[4];
+  nfds_t n = 0;
+  const int wakeFd = SignalWakeFd();
+  if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
+  int consoleAt = -1, lineAt = -1, outputAt = -1;
+  if (hasConsole_) {
+    consoleAt = static_cast<int>(n);
+    fds[n++] = {terminal_.InputFd(), 0, 0};
+  }
+  const bool lineUp = LineUp();
+  if (lineUp && line_->InputFd() >= 0) {
+    lineAt = static_cast<int>(n);
+    fds[n++] = {line_->InputFd(), POLLRDHUP, 0};
+  }
+  if (lineUp && line_->PendingOutputFd() >= 0) {
+    outputAt = static_cast<int>(n);
+    fds[n++] = {line_->PendingOutputFd(), POLLOUT, 0};
+  }
+  const int ready = poll(fds, n, Sooner(timeoutMs, lineUp ? line_->CarrierCheckMs() : -1));
+  if (ready <= 0) return ready < 0 && errno == EINTR;
+  if (wakeFd >= 0 && fds[0].revents != 0) {
+    DrainSignalWake();
+    return false;
+  }
+  if (consoleAt >= 0 && (fds[consoleAt].revents & kGone) != 0) {
+    LoseConsole();
+    return false;
+  }
+  if (lineAt >= 0 && fds[lineAt].revents != 0) {
+    // The caller hung up: nobody is left to hear the rest of the pause.
+    carrierLost_ = true;
+    return false;
+  }
+  if (outputAt >= 0 && (fds[outputAt].revents & kGone) != 0) return false;
+  if (outputAt >= 0) line_->Push();
+  return true;
+}
+
+uint32_t LinuxPlatform::PauseUnlessEnded(uint32_t ms, uint32_t) {
+  BeforeBlocking();
+  const uint64_t start = MonotonicMs();
+  for (;;) {
+    const uint64_t passed = MonotonicMs() - start;
+    if (passed >= ms || !PauseOnce(static_cast<int>(ms - passed))) break;
+  }
+  InputMayHaveCome();
+  // Never 0: the caller's loop always moves on.
+  const uint64_t paused = MonotonicMs() - start;
+  return paused == 0 ? 1 : static_cast<uint32_t>(paused < ms ? paused : ms);
 }
 
 uint64_t LinuxPlatform::MonotonicMs() {
