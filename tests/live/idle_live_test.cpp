@@ -109,7 +109,8 @@ class IdleLive : public ::testing::Test {
 
 TEST_F(IdleLive, AnIdleChatNeitherWakesNorCallsTheSystem) {
   ASSERT_TRUE(WaitUntil([&] { return Drain().find("SysOp: ") != std::string::npos; }))
-      << "the caller got: " << callerGot_ << "\nthe console shows: " << drawn_.substr(drawn_.size() > 2000 ? drawn_.size() - 2000 : 0);
+      << "the caller got: " << callerGot_
+      << "\nthe console shows: " << drawn_.substr(drawn_.size() > 2000 ? drawn_.size() - 2000 : 0);
   ASSERT_TRUE(SettlesAsleep()) << "the idle chat keeps waking up";
   const long before = Switches();
   std::this_thread::sleep_for(std::chrono::seconds(2));
