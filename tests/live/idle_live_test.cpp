@@ -1,15 +1,17 @@
 // An idle chat of the real program, on a telnet line with a console, makes
 // no system call at all: it sleeps in one poll() until something happens.
 // Seen from outside by the process's context switches, and by strace where
-// it is installed.
+// it is installed. A paste at the console is read in blocks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -28,12 +30,32 @@ void ReadSome(int fd, std::string& seen) {
     seen.append(buf, static_cast<std::size_t>(n));
 }
 
+// Both ends of a TCP connection on 127.0.0.1: [0] the caller's, [1] the line's.
+bool LoopbackTcpPair(int pair[2]) {
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool listening =
+      listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  pair[0] = listening ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+  const bool connected =
+      pair[0] >= 0 && connect(pair[0], reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  pair[1] = connected ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+  if (listener >= 0) close(listener);
+  return pair[1] >= 0;
+}
+
 class IdleLive : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(demo.Made());
+    // A TCP connection on loopback, as a telnet BBS gives the door.
     int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    ASSERT_TRUE(LoopbackTcpPair(pair));
     caller_ = pair[0];
     fcntl(caller_, F_SETFL, O_NONBLOCK);
     console_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -130,6 +152,39 @@ TEST_F(IdleLive, AnIdleChatNeitherWakesNorCallsTheSystem) {
   // Still awake to the caller: a byte wakes it and is echoed.
   ASSERT_EQ(write(caller_, "z", 1), 1);
   EXPECT_TRUE(WaitUntil([&] { return Drain().rfind('z') != std::string::npos; }));
+}
+
+// The read() calls of the process so far (the terminal's; the socket is
+// read with recv), from /proc.
+long TerminalReads(pid_t pid) {
+  const std::string io = ReadText("/proc/" + std::to_string(pid) + "/io");
+  const std::size_t at = io.find("syscr: ");
+  return at == std::string::npos ? -1L : std::atol(io.c_str() + at + 7);
+}
+
+// The sysop pastes a page of text: it is read from the terminal in blocks,
+// not a byte a read, and reaches the caller whole.
+TEST_F(IdleLive, APasteIsReadInBlocksAndReachesTheCaller) {
+  ASSERT_TRUE(WaitUntil([&] { return Drain().find("SysOp: ") != std::string::npos; }))
+      << callerGot_;
+  callerGot_.clear();
+  std::string paste;
+  for (int i = 0; paste.size() < 20000; ++i) paste += "word" + std::to_string(i % 10) + ' ';
+  const long readsBefore = TerminalReads(pid_);
+  ASSERT_GE(readsBefore, 0) << "no /proc/PID/io here";
+  std::size_t typed = 0;
+  const bool arrived = WaitUntil([&] {
+    if (typed < paste.size()) {
+      const ssize_t n = write(console_, paste.data() + typed, paste.size() - typed);
+      if (n > 0) typed += static_cast<std::size_t>(n);
+    }
+    Drain();
+    return typed == paste.size() && callerGot_.find("word9 word0 word1") != std::string::npos &&
+           std::count(callerGot_.begin(), callerGot_.end(), 'w') >= 2000;
+  });
+  ASSERT_TRUE(arrived) << callerGot_.size() << " bytes reached the caller";
+  const long perCharacter = static_cast<long>(paste.size());
+  EXPECT_LT(TerminalReads(pid_) - readsBefore, perCharacter / 20);
 }
 
 }  // namespace

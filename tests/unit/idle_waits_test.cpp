@@ -180,5 +180,66 @@ TEST_F(IdleWaits, ALookAtTheCarrierSendsNothingTheWaitSendsTheBlock) {
   EXPECT_EQ(CallerUnread(), static_cast<int>(text.size()));
 }
 
+// The page's and the co-sysop's pauses: one sleep as long as the pause,
+// which the caller hanging up or an end request cuts short.
+struct PauseEnd {
+  const char* what;
+  void (*cause)(IdleWaits&);
+  bool carrierAfter;
+};
+
+class WhatEndsAPause : public IdleWaits, public ::testing::WithParamInterface<PauseEnd> {};
+
+TEST_P(WhatEndsAPause, OneSleepAsLongAsThePause) {
+  constexpr uint32_t kPauseMs = 600000;
+  std::promise<pid_t> started;
+  auto tid = started.get_future();
+  auto paused = std::async(std::launch::async, [&] {
+    started.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+    return platform->PauseUnlessEnded(kPauseMs, 250);
+  });
+  const pid_t thread = tid.get();
+  // Blocked in a poll() whose timeout is the pause, not a step of it.
+  bool sleepsThePause = false;
+  for (int i = 0; i < 500 && !sleepsThePause; ++i) {
+    const BlockedCall call = ReadBlockedCall(thread);
+#ifdef SYS_poll
+    sleepsThePause = call.number == SYS_poll && static_cast<int>(call.args[2]) > 250;
+#else
+    sleepsThePause = call.number == SYS_ppoll;  // its timeout is behind a pointer
+#endif
+    if (!sleepsThePause) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(sleepsThePause);
+  GetParam().cause(*this);
+  ASSERT_EQ(paused.wait_for(10s), std::future_status::ready);
+  EXPECT_LT(paused.get(), kPauseMs);
+  EXPECT_EQ(Carrier(), GetParam().carrierAfter);
+  platform->EndRequested();  // the request is taken, for the next case
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WhatEndsAPause,
+    ::testing::Values(PauseEnd{"CallerHangsUp",
+                               [](IdleWaits& t) {
+                                 close(t.peer);
+                                 t.peer = -1;
+                               },
+                               false},
+                      PauseEnd{"Terminate", [](IdleWaits&) { kill(getpid(), SIGTERM); }, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The delay calibration waits for the tick's edge: on Linux the clock
+// starts in the last millisecond of a tick, so the edge is 1 ms away.
+TEST(LinuxClock, StartsInTheLastMillisecondOfATick) {
+  setenv("GABBY_CONSOLE", "none", 1);
+  char name[6] = "gabby";
+  char* argv[2] = {name, nullptr};
+  LinuxPlatform platform(1, argv);
+  const uint64_t first = platform.MonotonicMs();
+  EXPECT_EQ(first * 1000 / 54925, 0u);
+  EXPECT_EQ((first + 1) * 1000 / 54925, 1u);
+}
+
 }  // namespace
 }  // namespace gabby
