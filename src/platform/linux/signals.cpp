@@ -54,7 +54,8 @@ void OnHangUp(int) {
 struct sigaction previousWindowChange {};
 
 void OnWindowChange(int sig) {
-  if (previousWindowChange.sa_handler != SIG_DFL && previousWindowChange.sa_handler != SIG_IGN) {
+  if ((previousWindowChange.sa_flags & SA_SIGINFO) == 0 &&
+      previousWindowChange.sa_handler != SIG_DFL && previousWindowChange.sa_handler != SIG_IGN) {
     previousWindowChange.sa_handler(sig);
   }
   Wake();
