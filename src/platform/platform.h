@@ -56,6 +56,9 @@ struct CommandProcessorResult {
 constexpr uint8_t kVideoModeColourText = 3;
 constexpr uint8_t kVideoModeMonochrome = 7;
 
+// A wait's timeout for a wait that only input and events end.
+constexpr uint32_t kWaitWithoutLimit = UINT32_MAX;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -91,6 +94,15 @@ class Platform {
   virtual DosTime Time() = 0;
   // Blocks for about ms milliseconds; never busy-waits.
   virtual void PauseMs(uint32_t ms) = 0;
+  // A pause of at most ms that may end early when the machine asks the
+  // program to end or the caller's line drops; returns how long it paused.
+  // A machine that cannot see those while it sleeps pauses at most stepMs
+  // at a time, for its caller to look between.
+  virtual uint32_t PauseUnlessEnded(uint32_t ms, uint32_t stepMs) {
+    const uint32_t step = ms < stepMs ? ms : stepMs;
+    PauseMs(step);
+    return step;
+  }
   virtual uint64_t MonotonicMs() = 0;
   // The BIOS timer tick counter's low word: about 18.2 ticks a second.
   uint16_t TickCount();
@@ -157,7 +169,9 @@ class Platform {
   virtual uint32_t Random(uint32_t n) = 0;
 
   // --- idle -------------------------------------------------------------------
-  // Blocks until a key or a caller byte is waiting, or timeoutMs passes.
+  // Blocks until a key or a caller byte is waiting, the machine asks the
+  // program to end, the caller's line drops or timeoutMs passes (never, for
+  // kWaitWithoutLimit).
   virtual void WaitForInput(uint32_t timeoutMs) = 0;
   // The waits of a question put to one side only: each blocks until that
   // side's input waits, the machine asks the program to end, the caller's

@@ -27,9 +27,7 @@ std::string ReadSysopLine(std::size_t maxLength) {
 bool PauseUnlessSessionEnds(uint32_t ms) {
   for (uint32_t left = ms; left > 0;) {
     if (SessionMustEnd()) return false;
-    const uint32_t step = std::min(left, kSessionCheckMs);
-    Plat().PauseMs(step);
-    left -= step;
+    left -= std::min(left, Plat().PauseUnlessEnded(left, kSessionCheckMs));
   }
   return !SessionMustEnd();
 }

@@ -1,7 +1,8 @@
 // The door's waits for the sysop's answer and its longer pauses. Each sleeps
 // while it waits and ends as soon as the session cannot go on, looking at
-// least every kSessionCheckMs: nobody waits out a question, or a pause, that
-// nobody is left to answer or hear.
+// least every kSessionCheckMs where the machine cannot wake it for that:
+// nobody waits out a question, or a pause, that nobody is left to answer or
+// hear.
 #pragma once
 
 #include <cstddef>

@@ -121,13 +121,28 @@ void TakeCallerRecord() {
 
 namespace {
 
-// A caller who types fast or pastes is taken a burst a pass, each character
-// wrapped as it comes; the sysop's keys are still looked at between bursts.
-constexpr int kCallerBurst = 64;
+// A caller who types fast or pastes, and a sysop who does, is taken a burst
+// a pass, each character wrapped as it comes; the burst is drawn and sent
+// once, at the wait that follows it. The bound lets the other side in
+// between bursts.
+constexpr int kBurst = 64;
 
 bool PollCallerBurst() {
   bool typed = false;
-  for (int i = 0; i < kCallerBurst && PollCaller(); ++i) {
+  for (int i = 0; i < kBurst && PollCaller(); ++i) {
+    typed = true;
+    WrapLine();
+  }
+  return typed;
+}
+
+bool ChatGoesOn() { return (CarrierPresent() || session.flow.voiceMode) && !Plat().EndRequested(); }
+
+// A key can end the session (a reconnect that fails): the keys after it
+// are not typed.
+bool HandleLocalKeyBurst() {
+  bool typed = false;
+  for (int i = 0; i < kBurst && (i == 0 || ChatGoesOn()) && HandleLocalKey(); ++i) {
     typed = true;
     WrapLine();
   }
@@ -139,12 +154,12 @@ bool PollCallerBurst() {
 void MainLoop() {
   do {
     const bool callerTyped = PollCallerBurst();
-    const bool sysopTyped = HandleLocalKey();
+    const bool sysopTyped = HandleLocalKeyBurst();
     WrapLine();
-    // A pass that found nothing waits for the next key or caller byte instead
-    // of spinning; the carrier is looked at again after the timeout.
-    if (!callerTyped && !sysopTyped) Plat().WaitForInput(kIdleWaitMs);
-  } while ((CarrierPresent() || session.flow.voiceMode) && !Plat().EndRequested());
+    // A pass that found nothing sleeps until the next key or caller byte;
+    // a hang-up or an end request wakes the wait too, so it needs no limit.
+    if (!callerTyped && !sysopTyped) Plat().WaitForInput(kWaitWithoutLimit);
+  } while (ChatGoesOn());
   EndSession();
 }
 

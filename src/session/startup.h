@@ -43,8 +43,8 @@ void ParseCommandLine();
 void TakeCallerRecord();
 [[noreturn]] void MainLoop();
 
-// How long a main-loop pass that found nothing waits for a key or a caller
-// byte before it looks at the carrier again.
+// How long a wait of the door's own (the telephone menu's) lasts before it
+// looks again.
 constexpr unsigned kIdleWaitMs = 50;
 
 }  // namespace gabby

@@ -289,6 +289,35 @@ TEST_F(TerminalConsoleTest, KeysArriveInThePcCodes) {
   }
 }
 
+// A paste arrives whole and in order, however the reads cut it: across a
+// read's block a character of several bytes and a key sequence are kept
+// until their rest comes.
+TEST_F(TerminalConsoleTest, APastedBurstArrivesWholeAndInOrder) {
+  OpenOn(25, 80);
+  std::string typed;
+  std::vector<uint8_t> pc;
+  for (int i = 0; i < 3000; ++i) {
+    typed += static_cast<char>('a' + i % 26);
+    pc.push_back(static_cast<uint8_t>('a' + i % 26));
+    if (i % 997 == 0) {
+      typed += "\xC3\xA9\x1b[3~";  // é, Delete
+      pc.insert(pc.end(), {0x82, 0, 83});
+    }
+  }
+  EXPECT_EQ(KeysFor(typed, pc.size()), pc);
+
+  // Cut inside a character and inside a key sequence: what is left waits
+  // for its rest, and the rest completes it.
+  for (const char* cut : {"ab\xC3", "ab\x1b[3", "ab\x1b"}) {
+    std::deque<uint8_t> keys;
+    EXPECT_EQ(DecodeKeys(cut, false, keys), 2u) << testing::PrintToString(std::string(cut));
+    EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.end()), (std::vector<uint8_t>{'a', 'b'}));
+  }
+  std::deque<uint8_t> keys;
+  EXPECT_EQ(DecodeKeys("\x1b[3~\xC3\xA9", false, keys), 6u);
+  EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.end()), (std::vector<uint8_t>{0, 83, 0x82}));
+}
+
 TEST_F(TerminalConsoleTest, ASmallTerminalShowsWhatFitsAndSaysSo) {
   OpenOn(20, 60);
   TextScreen screen;

@@ -5,7 +5,9 @@
 #endif
 #include <curses.h>
 
+#include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -92,6 +94,130 @@ uint8_t AltLetterScanCode(int ch) {
   // wrap round into one.
   if (ch < 0 || ch > 0x7F) return 0;
   return keys::ScanAlt(static_cast<char>(ch));
+}
+
+namespace {
+
+// No terminal's key sequence is longer.
+constexpr std::size_t kLongestKeySequence = 32;
+constexpr uint8_t kEscByte = 27;
+
+// The key definition the bytes begin with.
+struct KeyMatch {
+  std::size_t length = 0;  // 0: none
+  int code = 0;
+  // The bytes end inside a definition that more bytes could complete.
+  bool incomplete = false;
+};
+
+KeyMatch MatchKey(std::string_view bytes) {
+  KeyMatch match;
+  std::string prefix;
+  for (std::size_t k = 0; k < bytes.size() && k < kLongestKeySequence; ++k) {
+    prefix += bytes[k];
+    // key_defined answers a definition's code for any bytes that begin
+    // with it, -1 for the start of one, 0 for none: the first code is the
+    // key, and its length is where it appeared.
+    const int code = key_defined(prefix.c_str());
+    if (code == 0) return match;
+    if (code > 0) {
+      match.length = prefix.size();
+      match.code = code;
+      return match;
+    }
+  }
+  match.incomplete = bytes.size() < kLongestKeySequence;
+  return match;
+}
+
+void Queue(std::deque<uint8_t>& pressed, const std::string& codes) {
+  for (char c : codes) pressed.push_back(static_cast<uint8_t>(c));
+}
+
+// One character of text (UTF-8 under the terminal's locale): its length,
+// 0 when more bytes are needed; an invalid byte is taken alone and dropped.
+std::size_t DecodeText(std::string_view bytes, bool final, std::deque<uint8_t>& pressed) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  if (lead < 0x80) {
+    Queue(pressed, PcKeyForCurses(lead, false));
+    return 1;
+  }
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  const std::size_t n = std::mbrtowc(&wide, bytes.data(), bytes.size(), &state);
+  if (n == static_cast<std::size_t>(-2)) return final ? bytes.size() : 0;
+  if (n == static_cast<std::size_t>(-1) || n == 0) return 1;
+  Queue(pressed, PcKeyForCurses(static_cast<int>(wide), false));
+  return n;
+}
+
+// ESC that starts no known sequence: Alt with a key, Esc pressed again, or
+// a sequence the terminal description lacks. Returns the bytes taken, 0
+// when more are needed.
+std::size_t DecodeEscape(std::string_view bytes, bool final, std::deque<uint8_t>& pressed) {
+  if (bytes.size() < 2) {
+    if (!final) return 0;
+    pressed.push_back(kEscByte);
+    return 1;
+  }
+  const KeyMatch after = MatchKey(bytes.substr(1));
+  if (after.length > 0) {
+    const int n = after.code - KEY_F0;
+    if (n >= 1 && n <= 10) {
+      pressed.push_back(keys::kExtended);  // Alt-F1..F10 from terminals that prefix ESC
+      pressed.push_back(keys::ScanAltF(n));
+    } else {
+      Queue(pressed, PcKeyForCurses(after.code, true));
+    }
+    return 1 + after.length;
+  }
+  if (after.incomplete && !final) return 0;
+  const auto next = static_cast<uint8_t>(bytes[1]);
+  if (next == kEscByte) {
+    // Esc pressed twice: the first is a key, the second starts afresh.
+    pressed.push_back(kEscByte);
+    return 1;
+  }
+  if (const uint8_t scan = AltLetterScanCode(next)) {
+    pressed.push_back(keys::kExtended);
+    pressed.push_back(scan);
+    return 2;
+  }
+  std::size_t i = 2;
+  if (next == '[') {
+    // An unknown control sequence: parameters and intermediates up to the
+    // final byte are dropped with it, so none of it is typed as text.
+    while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x3F) ++i;
+    if (i == bytes.size() && !final) return 0;
+    if (i < bytes.size() && bytes[i] >= 0x40 && bytes[i] <= 0x7E) ++i;
+  } else if (next == 'O') {
+    if (i == bytes.size() && !final) return 0;
+    if (i < bytes.size()) ++i;  // SS3 and its one letter
+  }
+  // Alt with a digit or a sign has no PC code here: dropped.
+  return i;
+}
+
+}  // namespace
+
+std::size_t DecodeKeys(std::string_view bytes, bool final, std::deque<uint8_t>& pressed) {
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::string_view rest = bytes.substr(at);
+    const KeyMatch key = MatchKey(rest);
+    std::size_t taken = 0;
+    if (key.length > 0) {
+      Queue(pressed, PcKeyForCurses(key.code, true));
+      taken = key.length;
+    } else if (static_cast<uint8_t>(rest[0]) == kEscByte) {
+      taken = DecodeEscape(rest, final, pressed);
+    } else {
+      taken = DecodeText(rest, final, pressed);
+    }
+    if (taken == 0) break;
+    at += taken;
+  }
+  return at;
 }
 
 }  // namespace gabby

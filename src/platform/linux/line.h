@@ -60,6 +60,11 @@ class LineBackend {
   // The descriptor to wait on for room while output is queued; -1 when
   // nothing is queued.
   virtual int PendingOutputFd() const = 0;
+  // How long a wait may last before Carrier must be asked again, in ms; -1
+  // when the line's descriptors wake the wait for every change (end of
+  // file, a hang-up, room for output). A stalled output queue and modem
+  // lines nothing can wait on set a limit.
+  virtual int CarrierCheckMs() const { return -1; }
   // Lowering DTR on a socket line ends the connection; on a serial line it
   // lowers the DTR signal.
   virtual void SetDtr(bool raised) = 0;

@@ -103,6 +103,13 @@ bool FdLine::WriteWhatFits() {
 
 uint64_t FdLine::BlockedMs() const { return movedMs_ == 0 ? 0 : NowMs() - movedMs_; }
 
+int FdLine::MsUntilStall() const {
+  if (lost_ || !Full() || movedMs_ == 0) return -1;
+  const uint64_t blocked = BlockedMs();
+  const uint64_t limit = OutputStallLimitMs();
+  return blocked >= limit ? 1 : static_cast<int>(limit - blocked);
+}
+
 void FdLine::Push() {
   if (lost_ || outFd_ < 0) {
     out_.clear();

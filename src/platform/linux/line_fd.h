@@ -57,6 +57,9 @@ class FdLine {
   bool Empty() const { return out_.empty(); }
   bool Full() const { return out_.size() >= kOutputQueueLimit; }
   int PendingFd() const { return lost_ || out_.empty() ? -1 : outFd_; }
+  // How long until a full queue the line takes nothing from makes the
+  // caller count as gone (at least 1 ms); -1 while no stall is under way.
+  int MsUntilStall() const;
 
  private:
   // One attempt to write from the queue: >0 bytes taken, 0 the line is

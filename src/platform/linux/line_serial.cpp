@@ -21,6 +21,8 @@ namespace {
 
 class SerialLine : public LineBackend {
  public:
+  static constexpr int kModemLineCheckMs = 1000;
+
   SerialLine(int fd, const termios& saved) : fd_(fd), saved_(saved), io_(fd, fd) {
     int lines = 0;
     // A pseudo-terminal has no modem lines: its carrier is always there.
@@ -47,6 +49,15 @@ class SerialLine : public LineBackend {
   void Flush(unsigned timeoutMs) override { io_.Flush(timeoutMs); }
   bool OutputFull() override { return io_.Full(); }
   int PendingOutputFd() const override { return io_.PendingFd(); }
+
+  // Nothing wakes a wait when DCD drops (CLOCAL is set, and TIOCMIWAIT
+  // blocks a thread of its own), so a port with modem lines is looked at
+  // once a second; a pseudo-terminal hangs up through its descriptor.
+  int CarrierCheckMs() const override {
+    const int stall = io_.MsUntilStall();
+    if (!modemLines_) return stall;
+    return stall >= 0 && stall < kModemLineCheckMs ? stall : kModemLineCheckMs;
+  }
 
   bool OutputEmpty() override {
     if (!io_.Empty()) return false;

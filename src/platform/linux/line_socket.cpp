@@ -27,6 +27,7 @@ class SocketLine : public LineBackend {
   bool OutputEmpty() override { return io_.Empty(); }
   bool OutputFull() override { return io_.Full(); }
   int PendingOutputFd() const override { return io_.PendingFd(); }
+  int CarrierCheckMs() const override { return io_.MsUntilStall(); }
 
   void SetDtr(bool raised) override {
     if (raised) return;

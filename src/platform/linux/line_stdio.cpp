@@ -51,6 +51,7 @@ class StdioLine : public LineBackend {
   bool OutputEmpty() override { return io_.Empty(); }
   bool OutputFull() override { return io_.Full(); }
   int PendingOutputFd() const override { return io_.PendingFd(); }
+  int CarrierCheckMs() const override { return io_.MsUntilStall(); }
 
   // There is no wire of ours to drop: lowering DTR ends our part of the
   // call, as a modem's hang-up would, and the streams are left to the BBS.

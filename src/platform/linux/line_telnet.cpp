@@ -67,6 +67,7 @@ class TelnetLine : public LineBackend {
   bool OutputEmpty() override { return pending_.empty() && io_.Empty(); }
   bool OutputFull() override { return io_.Full(); }
   int PendingOutputFd() const override { return io_.PendingFd(); }
+  int CarrierCheckMs() const override { return io_.MsUntilStall(); }
 
   void SetDtr(bool raised) override {
     if (raised || fd_ < 0) return;
@@ -121,6 +122,9 @@ int AcceptOneCaller(int listener, std::string& error) {
       error = std::string("waiting for a caller: ") + std::strerror(errno);
       return -1;
     }
+    // The wake-up pipe is emptied once the poll has seen it, so no signal
+    // that comes in between is lost.
+    if (fds[1].revents & POLLIN) DrainSignalWake();
     if (TakeTerminateRequest()) {
       error = "asked to end while waiting for a caller";
       return -1;

@@ -101,7 +101,11 @@ void LinuxPlatform::FossilSetFlowControl(uint16_t, uint8_t) {}
 uint16_t LinuxPlatform::FossilStatus(uint16_t) {
   TakeCallerBytes();
   if (!line_) return kFossilStatusOutputRoom | kFossilStatusOutputEmpty;
-  line_->Push();
+  // Output is pushed here only once the queue is full, which also tells a
+  // stalled caller: a look at the carrier after every character would send
+  // every character as a packet of its own. It goes before the next wait
+  // or pause, or once the queue holds a block.
+  if (line_->OutputFull()) line_->Push();
   uint16_t status = 0;
   if (!line_->OutputFull()) status |= kFossilStatusOutputRoom;
   if (line_->OutputEmpty()) status |= kFossilStatusOutputEmpty;
@@ -155,6 +159,7 @@ void LinuxPlatform::FossilFlushOutput(uint16_t) {
 }
 
 void LinuxPlatform::FossilPurgeInput(uint16_t) {
+  InputMayHaveCome();
   TakeCallerBytes();
   input_.clear();
 }

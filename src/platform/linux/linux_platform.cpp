@@ -110,13 +110,21 @@ bool LinuxPlatform::EndRequested() {
 void LinuxPlatform::TakeKeys() {
   TakeSignals();
   RedrawIfDue();
-  if (hasConsole_) terminal_.ReadKeys(keys_);
+  if (!hasConsole_ || keysTaken_) return;
+  // ReadKeys reads the terminal dry.
+  terminal_.ReadKeys(keys_);
+  keysTaken_ = true;
 }
 
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
   RedrawIfDue();
-  if (line_ && InputRoom() > 0) line_->ReadAvailable(input_, InputRoom());
+  const std::size_t room = InputRoom();
+  if (!line_ || room == 0 || lineTaken_) return;
+  const std::size_t queued = input_.size();
+  line_->ReadAvailable(input_, room);
+  // A read that filled the room may have left more behind.
+  lineTaken_ = input_.size() - queued < room;
 }
 
 void LinuxPlatform::Pump() {
@@ -151,6 +159,7 @@ uint8_t LinuxPlatform::ReadKey() {
 }
 
 void LinuxPlatform::FlushTypeAhead() {
+  InputMayHaveCome();
   TakeKeys();
   keys_.clear();
 }
@@ -225,7 +234,10 @@ void LinuxPlatform::EndProcess(int code) {
 // ----- random -----------------------------------------------------------------------------
 
 void LinuxPlatform::SeedRandomFromTime() {
-  random_.seed(static_cast<uint32_t>(MonotonicMs() ^ static_cast<uint64_t>(std::time(nullptr))));
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  random_.seed(static_cast<uint32_t>(static_cast<uint64_t>(now.tv_nsec) ^
+                                     static_cast<uint64_t>(now.tv_sec)));
 }
 
 uint32_t LinuxPlatform::Random(uint32_t n) {

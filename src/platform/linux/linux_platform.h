@@ -66,6 +66,7 @@ class LinuxPlatform : public Platform {
   DosDate Date() override;
   DosTime Time() override;
   void PauseMs(uint32_t ms) override;
+  uint32_t PauseUnlessEnded(uint32_t ms, uint32_t stepMs) override;
   uint64_t MonotonicMs() override;
   void WaitForInput(uint32_t timeoutMs) override;
   bool WaitForKey(uint32_t timeoutMs) override;
@@ -135,9 +136,22 @@ class LinuxPlatform : public Platform {
   // One poll() of BlockForInput; false when the wait is over. watchLine
   // goes false when the line's input can no longer be taken.
   bool PollOnce(int timeoutMs, Wake wake, bool& watchLine);
+  // One poll() of PauseUnlessEnded; false when the pause is over.
+  bool PauseOnce(int timeoutMs);
+
+  // The line is up: there is one, and its carrier has not gone.
+  bool LineUp();
+  // A wait or a pause let time pass: the console and the line are read
+  // again. Between waits a side that had nothing more is not asked again:
+  // the next wait's poll() sees whatever arrives meanwhile.
+  void InputMayHaveCome();
 
   // A wait that found nothing looks at the signals again after this long.
   static constexpr int kSignalCheckMs = 250;
+  // The clock reads this at its first reading: the last millisecond of a
+  // timer tick, so that whoever waits for the tick's edge (the delay
+  // calibration at start-up, as on the PC) waits 1 ms, not up to a tick.
+  static constexpr uint64_t kClockStartMs = 54;
   // The sysop's screen is at most this old while input keeps coming.
   static constexpr uint64_t kRedrawMs = 50;
   // When the call ends (the line handed back, DTR lowered, the driver's
@@ -161,6 +175,11 @@ class LinuxPlatform : public Platform {
   uint64_t lastDrawMs_ = 0;
   uint32_t bellsShown_ = 0;
   std::deque<uint8_t> keys_;
+  // The console or the line was read since the last wait and had nothing
+  // more (see InputMayHaveCome).
+  bool keysTaken_ = false;
+  bool lineTaken_ = false;
+  uint64_t clockOriginMs_ = 0;
 
   std::unique_ptr<LineBackend> line_;
   bool lineIsStdio_ = false;

@@ -50,6 +50,17 @@ void OnHangUp(int) {
   Wake();
 }
 
+// ncurses' own handler, which notes the new size for it.
+struct sigaction previousWindowChange {};
+
+void OnWindowChange(int sig) {
+  if ((previousWindowChange.sa_flags & SA_SIGINFO) == 0 &&
+      previousWindowChange.sa_handler != SIG_DFL && previousWindowChange.sa_handler != SIG_IGN) {
+    previousWindowChange.sa_handler(sig);
+  }
+  Wake();
+}
+
 void OnCrash(int sig) {
   if (emergencyConsole) emergencyConsole->EmergencyRestore();
   signal(sig, SIG_DFL);
@@ -75,6 +86,13 @@ void InstallSignalHandlers(TerminalConsole* console) {
   Handle(SIGINT, OnTerminate, SA_RESTART);
   Handle(SIGHUP, OnHangUp, SA_RESTART);
   Handle(SIGPIPE, SIG_IGN, 0);
+  // The console is drawn again at the size the window has now.
+  struct sigaction windowChange {};
+  windowChange.sa_handler = OnWindowChange;
+  sigemptyset(&windowChange.sa_mask);
+  windowChange.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &windowChange, &previousWindowChange);
+  if (previousWindowChange.sa_handler == OnWindowChange) previousWindowChange.sa_handler = SIG_DFL;
   Handle(SIGXFSZ, SIG_IGN, 0);  // a file-size limit fails the write instead
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, SA_RESETHAND);
 }
@@ -96,12 +114,13 @@ bool TakeHangUp() {
   return true;
 }
 
-int SignalWakeFd() {
-  // Empty the pipe: the flags say what happened.
+int SignalWakeFd() { return wakePipe[0]; }
+
+void DrainSignalWake() {
+  // The flags say what happened.
   char drain[64];
   while (wakePipe[0] >= 0 && read(wakePipe[0], drain, sizeof drain) > 0) {
   }
-  return wakePipe[0];
 }
 
 }  // namespace gabby

@@ -18,7 +18,11 @@ bool TakeHangUp();
 // caller to connect), a termination request or a hang-up ends the program at
 // once, with the terminal restored and this exit code.
 void TerminateEndsAtOnce(bool atOnce, int exitCode);
-// The self-pipe the handlers write to, so a poll() wakes for a signal.
+// The self-pipe the handlers write to, so a poll() wakes for a signal (and
+// a change of the window's size). What a handler wrote stays until
+// DrainSignalWake, called once a poll() saw it: a signal that comes just
+// before the poll still wakes it.
 int SignalWakeFd();
+void DrainSignalWake();
 
 }  // namespace gabby

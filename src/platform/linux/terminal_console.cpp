@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <linux/kd.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -41,11 +42,16 @@ struct TerminalConsole::Shown {
   int top = 0;                // the first row and column shown (0-based)
   int left = 0;
   bool suspended = false;
+  // Bytes of a key the terminal has not finished sending.
+  std::string pendingKeys;
 };
 
 namespace {
 
 constexpr char kSmallTerminalNote[] = "GABBY needs a terminal of 80x25";
+
+// How long the rest of a key sequence may take after its first bytes.
+constexpr int kEscapeDelayMs = 25;
 
 // The PC's colour numbers in the order curses numbers them.
 constexpr short kCursesBase[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -261,8 +267,10 @@ bool TerminalConsole::Open(const std::string& devicePath, std::string& error) {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   scrollok(stdscr, FALSE);
-  set_escdelay(25);
   LearnCommonKeySequences();
+  // The keys are read and decoded here, a burst at a time; ncurses is not
+  // to look at the input while it draws.
+  typeahead(-1);
 
   colours_ = 0;
   if (has_colors() && start_color() == OK) {
@@ -390,77 +398,39 @@ void TerminalConsole::Draw(const TextScreen& screen) {
   shown.redrawAll = false;
 }
 
+namespace {
+
+// Appends what the terminal has sent, without waiting: a block a read, not
+// the byte a read ncurses would take.
+void ReadWaiting(int fd, std::string& into) {
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) return;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    into.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof buffer) return;
+  }
+}
+
+}  // namespace
+
 void TerminalConsole::ReadKeys(std::deque<uint8_t>& pressed) {
   if (!open_ || shown_->suspended) return;
+  // key_defined answers for the current screen's terminal.
   set_term(static_cast<SCREEN*>(screen_));
-  auto queue = [&pressed](const std::string& bytes) {
-    for (char b : bytes) pressed.push_back(static_cast<uint8_t>(b));
-  };
-
-  wint_t ch = 0;
-  int got = wget_wch(stdscr, &ch);
-  while (got != ERR) {
-    if (got == KEY_CODE_YES) {
-      if (ch == KEY_RESIZE) {
-        shown_->redrawAll = true;
-      } else {
-        queue(PcKeyForCurses(static_cast<int>(ch), true));
-      }
-      got = wget_wch(stdscr, &ch);
-      continue;
-    }
-    if (ch != 27) {
-      queue(PcKeyForCurses(static_cast<int>(ch), false));
-      got = wget_wch(stdscr, &ch);
-      continue;
-    }
-
-    // ESC: the Esc key alone (ncurses has waited the escape delay for more),
-    // or Alt with a key, or a sequence the terminal description lacks.
-    wint_t after = 0;
-    const int next = wget_wch(stdscr, &after);
-    if (next == ERR) {
-      pressed.push_back(keys::kEsc);
-      break;
-    }
-    if (next == KEY_CODE_YES) {
-      const int n = static_cast<int>(after) - KEY_F0;
-      if (after == KEY_RESIZE) {
-        pressed.push_back(keys::kEsc);
-        shown_->redrawAll = true;
-      } else if (n >= 1 && n <= 10) {
-        pressed.push_back(keys::kExtended);  // Alt-F1..F10 from terminals that prefix ESC
-        pressed.push_back(keys::ScanAltF(n));
-      } else {
-        queue(PcKeyForCurses(static_cast<int>(after), true));
-      }
-      got = wget_wch(stdscr, &ch);
-      continue;
-    }
-    if (const uint8_t scan = AltLetterScanCode(static_cast<int>(after))) {
-      pressed.push_back(keys::kExtended);
-      pressed.push_back(scan);
-      got = wget_wch(stdscr, &ch);
-      continue;
-    }
-    if (after == 27) {
-      // Esc pressed twice: the first is a key, the second starts afresh.
-      pressed.push_back(keys::kEsc);
-      ch = after;
-      got = OK;
-      continue;
-    }
-    got = wget_wch(stdscr, &ch);
-    if (after == '[' || after == 'O') {
-      // An unknown control sequence (CSI, or SS3 with the modifier some
-      // terminals put before its letter): parameters and intermediates up
-      // to the final byte are dropped with it, so none of it is typed as
-      // text.
-      while (got == OK && ch >= 0x20 && ch <= 0x3F) got = wget_wch(stdscr, &ch);
-      if (got == OK && ch >= 0x40 && ch <= 0x7E) got = wget_wch(stdscr, &ch);
-    }
-    // Alt with a digit or a sign has no PC code here: dropped.
-  }
+  std::string& pending = shown_->pendingKeys;
+  ReadWaiting(inputFd_, pending);
+  pending.erase(0, DecodeKeys(pending, false, pressed));
+  if (pending.empty()) return;
+  // The start of a key: a terminal sends the rest of it at once. After the
+  // escape delay what is there is decided (an ESC alone is the Esc key).
+  pollfd more{inputFd_, POLLIN, 0};
+  if (poll(&more, 1, kEscapeDelayMs) > 0) ReadWaiting(inputFd_, pending);
+  DecodeKeys(pending, true, pressed);
+  pending.clear();
 }
 
 void TerminalConsole::Bell() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "platform/text_screen.h"
 
@@ -88,5 +89,12 @@ class TerminalConsole {
 std::string PcKeyForCurses(int keyCode, bool isFunctionKey);
 // The scan code of Alt with a letter, 0 for other characters.
 uint8_t AltLetterScanCode(int ch);
+// Decodes the bytes the terminal sent into PC key codes, with the key
+// sequences of the terminal that ncurses knows (key_defined), as wget_wch
+// would have, but a whole burst at once. Returns how many bytes it took:
+// what is left is the start of a key that more bytes may complete. With
+// final (the escape delay has passed) nothing is left: an ESC alone is the
+// Esc key.
+std::size_t DecodeKeys(std::string_view bytes, bool final, std::deque<uint8_t>& pressed);
 
 }  // namespace gabby

@@ -2,18 +2,37 @@
 // flushes the line's output first, then blocks in poll() on the console, the
 // line and the signals' wake-up descriptor. A wait for one side's input
 // takes the other side's into its queue and sleeps on.
-#include "platform/linux/linux_platform.h"
-
 #include <poll.h>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 
 namespace gabby {
 
 namespace {
+
+// A wait's timeout as poll() takes it.
+int PollTimeout(uint32_t timeoutMs) {
+  if (timeoutMs == kWaitWithoutLimit) return -1;
+  return timeoutMs > INT_MAX ? INT_MAX : static_cast<int>(timeoutMs);
+}
+
+// The shorter of two poll() timeouts (-1: none).
+int Sooner(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+uint64_t RawMonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
 
 std::tm LocalNow(std::time_t t) {
   std::tm tm{};
@@ -81,7 +100,9 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
   }
   const int wakeFd = SignalWakeFd();
   if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
-  if (poll(fds, n, timeoutMs) <= 0) return false;  // the time is up, or a signal came
+  const int ready = poll(fds, n, timeoutMs);
+  InputMayHaveCome();
+  if (ready <= 0) return false;  // the time is up, or a signal came
 
   const short consoleEvents = consoleAt >= 0 ? fds[consoleAt].revents : 0;
   const short lineEvents = lineAt >= 0 ? fds[lineAt].revents : 0;
@@ -90,7 +111,10 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
     LoseConsole();
     return false;
   }
-  if (wakeFd >= 0 && fds[n - 1].revents != 0) return false;
+  if (wakeFd >= 0 && fds[n - 1].revents != 0) {
+    DrainSignalWake();
+    return false;
+  }
   // A line that cannot take output any more is for the carrier check to see.
   if ((outputEvents & kGone) != 0) return false;
   if (outputEvents != 0) line_->Push();
@@ -120,15 +144,30 @@ void LinuxPlatform::BlockForInput(int timeoutMs, Wake wake) {
       if (passed >= static_cast<uint64_t>(timeoutMs)) return;
       left = timeoutMs - static_cast<int>(passed);
     }
-    if (!PollOnce(left, wake, watchLine)) return;
+    // A line whose carrier nothing wakes us for is looked at in time.
+    const int check = LineUp() ? line_->CarrierCheckMs() : -1;
+    if (!PollOnce(Sooner(left, check), wake, watchLine)) return;
   }
 }
 
+bool LinuxPlatform::LineUp() { return line_ && !carrierLost_ && line_->Carrier(); }
+
+void LinuxPlatform::InputMayHaveCome() {
+  keysTaken_ = false;
+  lineTaken_ = false;
+}
+
 void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
+  // What has come meanwhile is taken first: its echo then leaves in the
+  // same block as what is queued now.
+  InputMayHaveCome();
   Pump();
   if (!keys_.empty() || !input_.empty()) return;
+  const bool lineWasUp = LineUp();
   BeforeBlocking();
-  BlockForInput(static_cast<int>(timeoutMs));
+  // The push found the caller gone (a stalled line): the wait is over.
+  if (lineWasUp && !LineUp()) return;
+  BlockForInput(PollTimeout(timeoutMs));
   Pump();
 }
 
@@ -137,7 +176,7 @@ bool LinuxPlatform::WaitForKey(uint32_t timeoutMs) {
   if (!hasConsole_) return false;
   if (!keys_.empty() || endRequested_) return true;
   BeforeBlocking();
-  BlockForInput(static_cast<int>(timeoutMs), Wake::kKey);
+  BlockForInput(PollTimeout(timeoutMs), Wake::kKey);
   TakeKeys();
   return hasConsole_;
 }
@@ -145,8 +184,10 @@ bool LinuxPlatform::WaitForKey(uint32_t timeoutMs) {
 void LinuxPlatform::WaitForCallerByte(uint32_t timeoutMs) {
   TakeCallerBytes();
   if (!input_.empty() || endRequested_) return;
+  const bool lineWasUp = LineUp();
   BeforeBlocking();
-  BlockForInput(static_cast<int>(timeoutMs), Wake::kCallerByte);
+  if (lineWasUp && !LineUp()) return;
+  BlockForInput(PollTimeout(timeoutMs), Wake::kCallerByte);
   TakeCallerBytes();
 }
 
@@ -179,12 +220,68 @@ void LinuxPlatform::PauseMs(uint32_t ms) {
   timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+  InputMayHaveCome();
+}
+
+// One poll() on what may end a pause: a signal, the console or the line
+// going away (the line is watched only for its hang-up, not its input),
+// and room for output still queued. False once the pause is over.
+bool LinuxPlatform::PauseOnce(int timeoutMs) {
+  pollfd fds[4];
+  nfds_t n = 0;
+  const int wakeFd = SignalWakeFd();
+  if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
+  int consoleAt = -1, lineAt = -1, outputAt = -1;
+  if (hasConsole_) {
+    consoleAt = static_cast<int>(n);
+    fds[n++] = {terminal_.InputFd(), 0, 0};
+  }
+  const bool lineUp = LineUp();
+  if (lineUp && line_->InputFd() >= 0) {
+    lineAt = static_cast<int>(n);
+    fds[n++] = {line_->InputFd(), POLLRDHUP, 0};
+  }
+  if (lineUp && line_->PendingOutputFd() >= 0) {
+    outputAt = static_cast<int>(n);
+    fds[n++] = {line_->PendingOutputFd(), POLLOUT, 0};
+  }
+  const int ready = poll(fds, n, Sooner(timeoutMs, lineUp ? line_->CarrierCheckMs() : -1));
+  if (ready <= 0) return ready < 0 && errno == EINTR;
+  if (wakeFd >= 0 && fds[0].revents != 0) {
+    DrainSignalWake();
+    return false;
+  }
+  if (consoleAt >= 0 && (fds[consoleAt].revents & kGone) != 0) {
+    LoseConsole();
+    return false;
+  }
+  if (lineAt >= 0 && fds[lineAt].revents != 0) {
+    // The caller hung up: nobody is left to hear the rest of the pause.
+    carrierLost_ = true;
+    return false;
+  }
+  if (outputAt >= 0 && (fds[outputAt].revents & kGone) != 0) return false;
+  if (outputAt >= 0) line_->Push();
+  return true;
+}
+
+uint32_t LinuxPlatform::PauseUnlessEnded(uint32_t ms, uint32_t) {
+  BeforeBlocking();
+  const uint64_t start = MonotonicMs();
+  for (;;) {
+    const uint64_t passed = MonotonicMs() - start;
+    if (passed >= ms || !PauseOnce(static_cast<int>(ms - passed))) break;
+  }
+  InputMayHaveCome();
+  // Never 0: the caller's loop always moves on.
+  const uint64_t paused = MonotonicMs() - start;
+  return paused == 0 ? 1 : static_cast<uint32_t>(paused < ms ? paused : ms);
 }
 
 uint64_t LinuxPlatform::MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+  const uint64_t now = RawMonotonicMs();
+  if (clockOriginMs_ == 0) clockOriginMs_ = now;
+  return now - clockOriginMs_ + kClockStartMs;
 }
 
 }  // namespace gabby
