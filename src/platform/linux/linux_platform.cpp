@@ -112,8 +112,10 @@ void LinuxPlatform::TakeKeys() {
   RedrawIfDue();
   if (!hasConsole_ || keysTaken_) return;
   // ReadKeys reads the terminal dry.
+  const std::size_t queued = keys_.size();
   terminal_.ReadKeys(keys_);
   keysTaken_ = true;
+  if (keys_.size() != queued) inputSinceDraw_ = true;
 }
 
 void LinuxPlatform::TakeCallerBytes() {
@@ -123,6 +125,7 @@ void LinuxPlatform::TakeCallerBytes() {
   if (!line_ || room == 0 || lineTaken_) return;
   const std::size_t queued = input_.size();
   line_->ReadAvailable(input_, room);
+  if (input_.size() != queued) inputSinceDraw_ = true;
   // A read that filled the room may have left more behind.
   lineTaken_ = input_.size() - queued < room;
 }

@@ -133,6 +133,10 @@ class LinuxPlatform : public Platform {
   // Blocks until input that wakes it arrives or timeoutMs passes (-1: no
   // limit); wakes for signals, a lost console and a line that drops too.
   void BlockForInput(int timeoutMs, Wake wake = Wake::kAnyInput);
+  // Waits up to kDrawAfterQuietMs of the timeout for input, then draws the
+  // console; false when input (or anything else) came first, or the time
+  // ran out. The timeout left is given back.
+  bool DrawOnceInputPauses(uint32_t& timeoutMs);
   // One poll() of BlockForInput; false when the wait is over. watchLine
   // goes false when the line's input can no longer be taken.
   bool PollOnce(int timeoutMs, Wake wake, bool& watchLine);
@@ -154,6 +158,8 @@ class LinuxPlatform : public Platform {
   static constexpr uint64_t kClockStartMs = 54;
   // The sysop's screen is at most this old while input keeps coming.
   static constexpr uint64_t kRedrawMs = 50;
+  // How long the input must pause before an idle wait draws the screen.
+  static constexpr uint32_t kDrawAfterQuietMs = 10;
   // When the call ends (the line handed back, DTR lowered, the driver's
   // flush) the line may take this long without taking anything before what
   // is left for it is dropped. Everywhere else the line's output is pushed
@@ -173,6 +179,8 @@ class LinuxPlatform : public Platform {
   TerminalConsole terminal_;
   bool hasConsole_ = false;
   uint64_t lastDrawMs_ = 0;
+  // Keys or caller bytes were taken since the console was last drawn.
+  bool inputSinceDraw_ = false;
   uint32_t bellsShown_ = 0;
   std::deque<uint8_t> keys_;
   // The console or the line was read since the last wait and had nothing

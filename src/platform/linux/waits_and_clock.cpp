@@ -4,6 +4,7 @@
 // takes the other side's into its queue and sleeps on.
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -52,6 +53,7 @@ void LinuxPlatform::BeforeBlocking() {
 void LinuxPlatform::DrawConsole() {
   if (!hasConsole_) return;
   lastDrawMs_ = MonotonicMs();
+  inputSinceDraw_ = false;
   if (console.BellCount() != bellsShown_) {
     bellsShown_ = console.BellCount();
     terminal_.Bell();
@@ -164,11 +166,38 @@ void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
   Pump();
   if (!keys_.empty() || !input_.empty()) return;
   const bool lineWasUp = LineUp();
-  BeforeBlocking();
+  if (line_) line_->Push();
   // The push found the caller gone (a stalled line): the wait is over.
   if (lineWasUp && !LineUp()) return;
+  if (!DrawOnceInputPauses(timeoutMs)) return;
   BlockForInput(PollTimeout(timeoutMs));
   Pump();
+}
+
+bool LinuxPlatform::DrawOnceInputPauses(uint32_t& timeoutMs) {
+  if (!hasConsole_) return true;
+  // Only typing is worth waiting for: a screen changed by the program alone
+  // (the start, the page), or not drawn for a while, is drawn at once.
+  if (!inputSinceDraw_ || MonotonicMs() - lastDrawMs_ >= kRedrawMs) {
+    DrawConsole();
+    return true;
+  }
+  // Otherwise the echo has left and the screen is drawn once the typing
+  // pauses, so a fast typist's next key does not wait for a draw; while keys
+  // keep coming, RedrawIfDue keeps the screen at most kRedrawMs old.
+  const uint32_t first = std::min(kDrawAfterQuietMs, timeoutMs);
+  const uint64_t start = MonotonicMs();
+  BlockForInput(static_cast<int>(first));
+  const uint64_t waited = MonotonicMs() - start;
+  // Whatever woke the wait early (input, a signal, a hang-up) is for the
+  // caller of the wait to see.
+  if (waited < first) {
+    Pump();
+    return false;
+  }
+  DrawConsole();
+  if (timeoutMs != kWaitWithoutLimit) timeoutMs -= first;
+  return timeoutMs > 0;
 }
 
 bool LinuxPlatform::WaitForKey(uint32_t timeoutMs) {
