@@ -85,9 +85,6 @@ void PaintGlow(uint8_t attribute) {
   }
 }
 
-// Carrier gone, or an end requested (which test mode's carrier does not show).
-bool PageMustEnd() { return !CarrierPresent() || Plat().EndRequested(); }
-
 [[noreturn]] void EndPage() {
   Plat().ToneOff();
   EndSession();
@@ -133,7 +130,7 @@ void TakePageKey(PageRun& page) {
 }
 
 void RunPageRound(PageRun& page) {
-  if (PageMustEnd()) EndPage();
+  if (SessionMustEnd()) EndPage();
   SendRemote("\a");
   WriteBoth("Yell! ");
   if (page.legendPage != 0) {

@@ -226,7 +226,7 @@ void ReadKeyword(ScriptRun& run) {
 }
 
 void TypeChar(ScriptRun& run, uint8_t character, uint16_t pause) {
-  if (!CarrierPresent() || Plat().EndRequested()) EndSession();
+  if (SessionMustEnd()) EndSession();
   // An extended key reads as 0 here; its scan code stays waiting.
   if (Plat().KeyAvailable() && Plat().ReadKey() == keys::kEsc) EndSession();
   if (character == kBlank) DelayMs(kBlankExtraMs);

@@ -49,7 +49,7 @@ void WaitForNextSecond() {
 
 void PauseInCircle() {
   Plat().WaitForInput(kCircleWaitMs);
-  if (!CarrierPresent() || Plat().EndRequested()) EndSession();
+  if (SessionMustEnd()) EndSession();
 }
 
 }  // namespace

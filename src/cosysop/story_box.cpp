@@ -17,6 +17,7 @@
 #include "session/configuration.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/session_waits.h"
 
 namespace gabby {
 
@@ -113,7 +114,7 @@ bool AskCallerYesNo(int defaultMark) {
     if (!session.chat.remoteKey.empty()) continue;
     // Nobody can answer: in test mode the line never brings a character.
     if (session.commandLine.testMode) return byDefault;
-    if (!CarrierPresent() || Plat().EndRequested()) EndSession();
+    if (SessionMustEnd()) EndSession();
     // A key the sysop presses is left for later: it does not end this wait.
     Plat().WaitForCallerByte(kAnswerWaitMs);
   }
