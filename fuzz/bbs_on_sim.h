@@ -20,6 +20,7 @@
 #include "platform/sim/simulated_pc.h"
 #include "session/session_state.h"
 #include "session/startup.h"
+#include "tests/support/bbs_files.h"
 #include "tools/host_files_writer.h"
 
 namespace gabby::fuzz {
@@ -29,40 +30,15 @@ constexpr const char* kParameterPath = "C:\\BBS\\OPUS.PRM";
 constexpr const char* kUserFilePath = "C:\\BBS\\USER.DAT";
 constexpr const char* kLastUserPath = "C:\\BBS\\LASTUS01.DAT";
 
-inline std::string DosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-inline tools::UserSpec Caller() {
-  tools::UserSpec caller;
-  caller.name = "JOHN SMITH";
-  caller.city = "Springfield";
-  caller.alias = "Johnny";
-  caller.privilege = 0x50;
-  caller.language = 1;
-  caller.optionBits = 0x20;  // ANSI
-  caller.screenWidth = 80;
-  caller.screenLength = 24;
-  caller.minutesLeft = 42;
-  return caller;
-}
+using testing::DefaultCaller;
+using testing::DosText;
 
 inline std::string ParameterFile() {
-  tools::ParameterFileSpec parameters;
-  parameters.taskNumber = 1;
-  parameters.statusCarrierMask = 0x80;
-  parameters.strings[5] = "C:\\BBS\\";
-  parameters.strings[16] = "Sam Sysop";
-  return tools::BuildParameterFile(parameters);
+  return tools::BuildParameterFile(testing::DefaultParameters());
 }
 
 inline std::string UserFile() {
-  tools::UserSpec sysop;
-  sysop.name = "Sam Sysop";
-  sysop.privilege = 0xD0;
-  return tools::BuildUserFile({sysop, Caller()});
+  return tools::BuildUserFile({testing::DefaultSysop(), DefaultCaller()});
 }
 
 // The configuration of the demo system's kind: colours, a macro, an
@@ -93,7 +69,7 @@ class FuzzBbs {
     pc.WriteFile(kCtlPath, DosText(ConfigurationLines()));
     pc.WriteFile(kParameterPath, ParameterFile());
     pc.WriteFile(kUserFilePath, UserFile());
-    pc.WriteFile(kLastUserPath, tools::BuildLastUserRecord(Caller()));
+    pc.WriteFile(kLastUserPath, tools::BuildLastUserRecord(DefaultCaller()));
   }
 
   // The sysop's side of a chat from fromMs on: typing with an abbreviation

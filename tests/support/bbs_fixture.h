@@ -17,42 +17,10 @@
 #include "platform/sim/simulated_pc.h"
 #include "session/session_state.h"
 #include "session/startup.h"
+#include "support/bbs_files.h"
 #include "tools/host_files_writer.h"
 
 namespace gabby::testing {
-
-inline tools::UserSpec DefaultCaller() {
-  tools::UserSpec caller;
-  caller.name = "JOHN SMITH";
-  caller.city = "Springfield";
-  caller.phone = "555-0123";
-  caller.alias = "Johnny";
-  caller.privilege = 0x50;
-  caller.language = 1;
-  caller.optionBits = 0x20;
-  caller.uploadKb = 12;
-  caller.downloadKb = 345;
-  caller.screenWidth = 80;
-  caller.screenLength = 24;
-  caller.minutesLeft = 42;
-  return caller;
-}
-
-inline tools::ParameterFileSpec DefaultParameters() {
-  tools::ParameterFileSpec parameters;
-  parameters.taskNumber = 1;
-  parameters.statusCarrierMask = 0x80;
-  parameters.strings[5] = "C:\\BBS\\";
-  parameters.strings[16] = "Sam Sysop";
-  return parameters;
-}
-
-// Lines joined with CR LF, as a DOS editor saves them.
-inline std::string DosText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
 
 class BbsTest : public ::testing::Test {
  protected:
@@ -74,10 +42,7 @@ class BbsTest : public ::testing::Test {
     lines.insert(lines.end(), ctlLines.begin(), ctlLines.end());
     pc.WriteFile(kCtlPath, DosText(lines));
     pc.WriteFile("C:\\BBS\\OPUS.PRM", tools::BuildParameterFile(DefaultParameters()));
-    tools::UserSpec sysop;
-    sysop.name = "Sam Sysop";
-    sysop.privilege = 0xD0;
-    pc.WriteFile("C:\\BBS\\USER.DAT", tools::BuildUserFile({sysop, caller}));
+    pc.WriteFile("C:\\BBS\\USER.DAT", tools::BuildUserFile({DefaultSysop(), caller}));
     WriteCaller(caller);
   }
 
