@@ -16,6 +16,7 @@
 // in time is "n/a" and the table goes on. It reports; it asserts nothing.
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -634,23 +635,45 @@ void ManyRows(const DemoSystem& demo, int count, std::vector<Row>& rows) {
                         static_cast<double>(usage[1].pssKb), " kB"));
 }
 
+// Each group of figures by a name, so one group can be measured alone:
+//   session_bench paste flood
+struct Group {
+  const char* name;
+  void (*run)(const DemoSystem&, std::vector<Row>&);
+};
+
+const Group kGroups[] = {
+    {"idle", IdleRows},
+    {"echo", EchoRows},
+    {"paste", PasteRows},
+    {"flood", FloodRows},
+    {"startup", StartupRows},
+    {"one", [](const DemoSystem& demo, std::vector<Row>& rows) { ManyRows(demo, 1, rows); }},
+    {"many",
+     [](const DemoSystem& demo, std::vector<Row>& rows) { ManyRows(demo, kManySessions, rows); }},
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  const std::set<std::string> wanted(argv + 1, argv + argc);
+  for (const std::string& name : wanted) {
+    if (std::none_of(std::begin(kGroups), std::end(kGroups),
+                     [&](const Group& g) { return name == g.name; })) {
+      std::fprintf(stderr, "session_bench: no group named %s\n", name.c_str());
+      return 2;
+    }
+  }
   DemoSystem demo;
   if (!demo.Made()) {
     std::fprintf(stderr, "session_bench: the demo system could not be made\n");
     return 1;
   }
   std::vector<Row> rows;
-  IdleRows(demo, rows);
-  EchoRows(demo, rows);
-  PasteRows(demo, rows);
-  FloodRows(demo, rows);
-  StartupRows(demo, rows);
-  ManyRows(demo, 1, rows);
-  ManyRows(demo, kManySessions, rows);
+  for (const Group& g : kGroups) {
+    if (wanted.empty() || wanted.count(g.name) != 0) g.run(demo, rows);
+  }
   PrintTable(rows);
   return 0;
 }

@@ -32,6 +32,9 @@ struct CallerInfo {
   // The wrap limit; 0 when the BBS does not know it.
   int16_t callerScreenWidth = 0;
   int16_t callerScreenLength = 0;
+  // The character set of the caller's terminal by its name ("UTF-8",
+  // "cp437"); empty means CP437, which GABBY speaks inside.
+  Text<16> callerCharset;
 };
 
 // The program entry; never returns.
