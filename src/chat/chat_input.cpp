@@ -165,6 +165,8 @@ bool HandleLocalKey() {
   if (!Plat().KeyAvailable()) return false;
   const char key = static_cast<char>(Plat().ReadKey());
   session.chat.localKey = std::string(1, key);
+  // A menu key may lead to a question that waits for the sysop.
+  if (key == keys::kExtended || key == keys::kEsc) FlushChatLog();
   SwitchToSysopSide();
   session.chat.sysopSideActive = true;
   session.chat.sideHasTyped = true;

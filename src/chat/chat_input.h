@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/bounded_text.h"
 #include "platform/dos_files.h"
@@ -36,6 +37,10 @@ struct ChatState {
   int16_t sideMarkCount = 0;
   // GABBY.LOG while logging is on.
   FileHandle logFile = kNoFile;
+  // Log text of a burst of typing that is not written yet: the burst's lines
+  // go to the file in one write once it is over (HoldChatLog).
+  std::string logPending;
+  bool logHeld = false;
 };
 
 // Chat header on both screens, log opening, input state reset.

@@ -30,6 +30,9 @@ bool LogFileExists(const std::string& path) {
   return probe != kNoFile;
 }
 
+// A held log is written once this much waits.
+constexpr std::size_t kLogBlockBytes = 4096;
+
 bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
 
 // Control characters in caret notation; with keepLineEnds a CR LF pair stays
@@ -121,7 +124,18 @@ void ToggleChatLog() {
 
 void WriteLogText(std::string_view text) {
   if (session.chat.logFile == kNoFile) return;
-  WriteFileText(session.chat.logFile, text);
+  session.chat.logPending += text;
+  if (!session.chat.logHeld || session.chat.logPending.size() >= kLogBlockBytes) FlushChatLog();
+}
+
+void HoldChatLog() { session.chat.logHeld = true; }
+
+void FlushChatLog() {
+  session.chat.logHeld = false;
+  if (session.chat.logPending.empty()) return;
+  std::string block;
+  block.swap(session.chat.logPending);
+  if (session.chat.logFile != kNoFile) WriteFileText(session.chat.logFile, block);
 }
 
 void WriteLogLine(std::string_view text) { WriteLogText(LogLineText(text)); }
@@ -143,6 +157,7 @@ void WritePendingLogLine() {
 }
 
 void CloseChatLogFile() {
+  FlushChatLog();
   if (session.chat.logFile != kNoFile) Plat().Files().Close(session.chat.logFile);
   session.chat.logFile = kNoFile;
   LastIoError();

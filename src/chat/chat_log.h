@@ -19,8 +19,15 @@ void ToggleChatLog();
 
 // Writes to the open log; a failing write ends the program. Each call is
 // one write, so whole lines never mix with those of another node appending
-// to the same log.
+// to the same log. While the log is held the text waits and goes with the
+// rest of the burst's text in one write.
 void WriteLogText(std::string_view text);
+// Holds what is written to the log until FlushChatLog, or until a block of
+// it is waiting: a burst of typing then costs one write, not one a line.
+void HoldChatLog();
+// Writes what the hold kept, and ends the hold. Before anything waits
+// (an idle chat, a menu's question), so that nothing typed sits unwritten.
+void FlushChatLog();
 // Writes a chat line, as LogLineText makes it.
 void WriteLogLine(std::string_view text);
 // A chat line for the log: its text cleaned, then CR LF. A CR LF pair inside

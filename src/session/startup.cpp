@@ -3,6 +3,7 @@
 #include <string>
 
 #include "chat/chat_input.h"
+#include "chat/chat_log.h"
 #include "chat/line_buffer.h"
 #include "cosysop/page_screen.h"
 #include "hostkit/clock_stamp.h"
@@ -153,12 +154,16 @@ bool HandleLocalKeyBurst() {
 
 void MainLoop() {
   do {
+    HoldChatLog();
     const bool callerTyped = PollCallerBurst();
     const bool sysopTyped = HandleLocalKeyBurst();
     WrapLine();
     // A pass that found nothing sleeps until the next key or caller byte;
     // a hang-up or an end request wakes the wait too, so it needs no limit.
-    if (!callerTyped && !sysopTyped) Plat().WaitForInput(kWaitWithoutLimit);
+    if (!callerTyped && !sysopTyped) {
+      FlushChatLog();
+      Plat().WaitForInput(kWaitWithoutLimit);
+    }
   } while (ChatGoesOn());
   EndSession();
 }

@@ -188,5 +188,32 @@ TEST_F(ChatLogContentTest, KeyByKeyTheLogGivesBackWhatEachSideTyped) {
   EXPECT_EQ(sides.sysop, sysopText) << Log();
 }
 
+// Both sides paste more than one block of the log holds, and the session
+// is cut off in the middle afterwards (no end frame, as when the program is
+// killed): every line was written by the time the typing paused.
+TEST_F(ChatLogContentTest, PastedLinesAreOnDiskOnceThePastePauses) {
+  std::string callerText;
+  std::string sysopText;
+  std::string expected;
+  for (int i = 0; i < 150; ++i) {
+    callerText += "caller's pasted line " + std::to_string(i) + "\r";
+    expected +=
+        (i == 0 ? " U> " : "") + std::string("caller's pasted line ") + std::to_string(i) + "\r\n";
+  }
+  for (int i = 0; i < 150; ++i) {
+    sysopText += "sysop's pasted line " + std::to_string(i) + "\r";
+    expected +=
+        (i == 0 ? " S> " : "") + std::string("sysop's pasted line ") + std::to_string(i) + "\r\n";
+  }
+  InstallBbs();
+  pc.CallerTypes(1000, callerText, 0);
+  pc.Type(30000, sysopText, 0);
+  pc.StopAt(60000);
+  ASSERT_EQ(RunGabby({"-S"}), sim::SimulatedPc::kStopped);
+  const std::string log = Log();
+  ASSERT_GT(log.size(), 4096u);
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace gabby::testing

@@ -121,8 +121,10 @@ void LinuxPlatform::TakeKeys() {
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
   RedrawIfDue();
+  // A queue still half full is left to drain before the line is read
+  // again: a flood is then taken thousands of bytes a read, not a few.
+  if (!line_ || input_.size() >= kInputQueueLimit / 2 || lineTaken_) return;
   const std::size_t room = InputRoom();
-  if (!line_ || room == 0 || lineTaken_) return;
   const std::size_t queued = input_.size();
   line_->ReadAvailable(input_, room);
   if (input_.size() != queued) inputSinceDraw_ = true;
