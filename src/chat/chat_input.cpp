@@ -1,5 +1,6 @@
 #include "chat/chat_input.h"
 
+#include <algorithm>
 #include <string>
 
 #include "chat/chat_log.h"
@@ -46,13 +47,19 @@ void SwitchToSysopSide() {
   AddSpeakerMark(kSysopMark);
 }
 
+char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void AddToBuffers(char c) {
+  if (c != kBs) session.chat.currentWord += UpperCase(c);
+  session.chat.lineBuffer += c;
+  if (session.config.logEnabled) session.chat.logLine += c;
+}
+
 // The shared handling of a typed character of either side: into the
 // buffers, the word and line work, then the echo on both screens.
 void TypeChar(const std::string& key) {
   const char c = key[0];
-  if (c != kBs) session.chat.currentWord += UpperCaseText(key);
-  session.chat.lineBuffer += c;
-  if (session.config.logEnabled) session.chat.logLine += c;
+  AddToBuffers(c);
   if (c == kBlank) {
     EndWord();
   } else if (c == kCr) {
@@ -61,6 +68,53 @@ void TypeChar(const std::string& key) {
     EraseLastChar();
   }
   WriteBoth(key);
+}
+
+// Characters that take one column each and mean nothing to the chat but
+// themselves (no CR, BS, ESC or extended key): a run of them is typed as a
+// block.
+bool IsRunChar(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return code >= 0x20 && code != 0x7F;
+}
+
+// How many characters may go on the line before the wrap must look at it:
+// the one that passes the caller's width ends the run.
+std::size_t RoomBeforeWrap() {
+  const int width = session.caller.callerScreenWidth;
+  if (width <= 0) return kTypeRunLimit;
+  const int x = Plat().console.WhereX();
+  return x > width ? 1 : static_cast<std::size_t>(width - x + 1);
+}
+
+// The run characters at the start of `waiting` that may be typed together.
+std::size_t RunLength(const char* waiting, std::size_t n) {
+  const std::size_t most = std::min(n, RoomBeforeWrap());
+  std::size_t run = 0;
+  while (run < most && IsRunChar(waiting[run])) ++run;
+  // A lone character goes the ordinary way, through TypeChar.
+  return run > 1 ? run : 0;
+}
+
+// Types the run as TypeChar would, one character after the other, with the
+// echo sent as one block. A word that a substitution changes ends the run
+// at its blank, since the substitution moves the screens' cursor. The count
+// typed.
+std::size_t TypeRun(std::string_view run) {
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const char c = run[i];
+    AddToBuffers(c);
+    if (c != kBlank) continue;
+    if (WordIsSubstituted(session.chat.currentWord.view())) {
+      WriteBoth(run.substr(0, i));
+      EndWord();
+      WriteBoth(run.substr(i, 1));
+      return i + 1;
+    }
+    session.chat.currentWord.clear();
+  }
+  WriteBoth(run);
+  return run.size();
 }
 
 // The Alt-A question: on yes the caller is dropped and the session ends.
@@ -135,6 +189,34 @@ void StartChat() {
   session.chat.lineBuffer.clear();
   session.chat.localKey.clear();
   session.chat.sideMarkCount = 0;
+}
+
+std::size_t TypeCallerRun(std::size_t most) {
+  char waiting[kTypeRunLimit];
+  const std::size_t run =
+      RunLength(waiting, PeekRemoteRun(waiting, std::min(most, sizeof waiting)));
+  if (run == 0) return 0;
+  SwitchToCallerSide();
+  session.chat.sysopSideActive = false;
+  session.chat.sideHasTyped = true;
+  const std::size_t typed = TypeRun(std::string_view(waiting, run));
+  TakeRemoteRun(typed);
+  session.chat.remoteKey = std::string(1, waiting[typed - 1]);
+  return typed;
+}
+
+std::size_t TypeSysopRun(std::size_t most) {
+  uint8_t keys[kTypeRunLimit];
+  const std::size_t waiting = Plat().PeekKeys(keys, std::min(most, sizeof keys));
+  const std::size_t run = RunLength(reinterpret_cast<const char*>(keys), waiting);
+  if (run == 0) return 0;
+  SwitchToSysopSide();
+  session.chat.sysopSideActive = true;
+  session.chat.sideHasTyped = true;
+  const std::size_t typed = TypeRun(std::string_view(reinterpret_cast<const char*>(keys), run));
+  Plat().SkipKeys(typed);
+  session.chat.localKey = std::string(1, static_cast<char>(keys[typed - 1]));
+  return typed;
 }
 
 bool PollCaller() {

@@ -47,6 +47,16 @@ struct ChatState {
 void StartChat();
 // At most one character from the caller, handled; true when one came.
 bool PollCaller();
+// The most characters one run takes.
+constexpr std::size_t kTypeRunLimit = 256;
+// A run of the caller's waiting characters, at most `most` of them, typed
+// together as PollCaller would type them one by one and each followed by
+// the wrap: they take a column each, and only the last can pass the caller's
+// width. The count typed; 0 when the next character must go alone through
+// PollCaller.
+std::size_t TypeCallerRun(std::size_t most);
+// The same for the sysop's waiting keys and HandleLocalKey.
+std::size_t TypeSysopRun(std::size_t most);
 // The co-sysop's way to read the caller: in test mode the local keyboard
 // plays the caller. True when a character came.
 bool PollCallerSide();

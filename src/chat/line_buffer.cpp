@@ -154,6 +154,10 @@ void EndWord() {
   session.chat.currentWord.clear();
 }
 
+bool WordIsSubstituted(std::string_view word) {
+  return word.size() > 1 && FindSubstitution(word.substr(0, word.size() - 1)) != 0;
+}
+
 void SubstituteWord(std::string_view word) {
   if (word.empty()) return;
   const std::string_view w = word.substr(0, word.size() - 1);

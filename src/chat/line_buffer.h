@@ -9,6 +9,9 @@ namespace gabby {
 
 void EndWord();
 void SubstituteWord(std::string_view word);
+// Whether SubstituteWord would change anything for this word (the blank
+// that ended it is its last character).
+bool WordIsSubstituted(std::string_view word);
 void EndLine();
 void EraseLastChar();
 // Moves the unfinished word to a new line on both screens once the console

@@ -45,6 +45,19 @@ std::string ReadRemoteChar() {
   return {};
 }
 
+std::size_t PeekRemoteRun(char* out, std::size_t most) {
+  if (lineSettings.testMode) return 0;
+  auto* bytes = reinterpret_cast<uint8_t*>(out);
+  const std::size_t waiting = Plat().FossilPeekBlock(Port(), bytes, most);
+  std::size_t n = 0;
+  while (n < waiting && bytes[n] != kNul && bytes[n] != kDel) ++n;
+  return n;
+}
+
+void TakeRemoteRun(std::size_t n) {
+  if (n > 0) Plat().FossilSkip(Port(), n);
+}
+
 std::string DrainRemoteInput() {
   std::string all;
   unsigned taken = 0;

@@ -76,6 +76,18 @@ class Platform {
   virtual uint8_t ReadKey() = 0;
   // Discards keys waiting in the keyboard buffer.
   virtual void FlushTypeAhead() = 0;
+  // Up to `most` of the keys waiting, left waiting, as ReadKey would return
+  // them; the count. By default only the next key.
+  virtual std::size_t PeekKeys(uint8_t* out, std::size_t most) {
+    const int key = most > 0 ? PeekKey() : -1;
+    if (key < 0) return 0;
+    out[0] = static_cast<uint8_t>(key);
+    return 1;
+  }
+  // Takes n keys that PeekKeys showed.
+  virtual void SkipKeys(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) ReadKey();
+  }
   // Line input at the cursor with echo and backspace editing, ended by Enter
   // (which moves to the next line). At most maxLength characters are taken.
   // The keys come from readKey when one is given (a reader that knows when
@@ -140,6 +152,18 @@ class Platform {
   // 0Ch: the waiting character without removing it, or -1 when none waits.
   virtual int FossilPeek(uint16_t port) = 0;
   virtual uint8_t FossilReceive(uint16_t port) = 0;                 // 02h (waits)
+  // Up to `most` of the waiting characters without removing them; the
+  // count. By default only the next one.
+  virtual std::size_t FossilPeekBlock(uint16_t port, uint8_t* out, std::size_t most) {
+    const int c = most > 0 ? FossilPeek(port) : -1;
+    if (c < 0) return 0;
+    out[0] = static_cast<uint8_t>(c);
+    return 1;
+  }
+  // 18h: takes n characters that FossilPeekBlock showed.
+  virtual void FossilSkip(uint16_t port, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) FossilReceive(port);
+  }
   virtual void FossilTransmit(uint16_t port, uint8_t ch) = 0;       // 01h
   // 19h: a block of characters; by default one transmit each.
   virtual void FossilTransmitBlock(uint16_t port, const uint8_t* data, std::size_t n) {

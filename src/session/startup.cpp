@@ -126,15 +126,18 @@ namespace {
 // a pass, each character wrapped as it comes; the burst is drawn and sent
 // once, at the wait that follows it. The bound lets the other side in
 // between bursts.
-constexpr int kBurst = 64;
+constexpr std::size_t kBurst = 64;
 
 bool PollCallerBurst() {
-  bool typed = false;
-  for (int i = 0; i < kBurst && PollCaller(); ++i) {
-    typed = true;
+  std::size_t taken = 0;
+  while (taken < kBurst) {
+    std::size_t typed = TypeCallerRun(kBurst - taken);
+    if (typed == 0 && PollCaller()) typed = 1;
+    if (typed == 0) break;
+    taken += typed;
     WrapLine();
   }
-  return typed;
+  return taken > 0;
 }
 
 bool ChatGoesOn() { return (CarrierPresent() || session.flow.voiceMode) && !Plat().EndRequested(); }
@@ -142,12 +145,15 @@ bool ChatGoesOn() { return (CarrierPresent() || session.flow.voiceMode) && !Plat
 // A key can end the session (a reconnect that fails): the keys after it
 // are not typed.
 bool HandleLocalKeyBurst() {
-  bool typed = false;
-  for (int i = 0; i < kBurst && (i == 0 || ChatGoesOn()) && HandleLocalKey(); ++i) {
-    typed = true;
+  std::size_t taken = 0;
+  while (taken < kBurst && (taken == 0 || ChatGoesOn())) {
+    std::size_t typed = TypeSysopRun(kBurst - taken);
+    if (typed == 0 && HandleLocalKey()) typed = 1;
+    if (typed == 0) break;
+    taken += typed;
     WrapLine();
   }
-  return typed;
+  return taken > 0;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // into input_ as the calls look for them, as far as the queue has room.
 // Output is queued and pushed out without waiting; only the calls that end
 // a call (DTR, deinit, the driver's flush) wait for the line.
+#include <algorithm>
 #include <charconv>
 #include <deque>
 #include <string>
 
 #include "platform/keys.h"
 #include "platform/linux/linux_platform.h"
+
+#include <algorithm>
 #include "platform/linux/signals.h"
 
 namespace gabby {
@@ -131,6 +134,18 @@ uint8_t LinuxPlatform::FossilReceive(uint16_t) {
   const uint8_t byte = input_.front();
   input_.pop_front();
   return byte;
+}
+
+std::size_t LinuxPlatform::FossilPeekBlock(uint16_t, uint8_t* out, std::size_t most) {
+  if (input_.empty()) TakeCallerBytes();
+  const std::size_t n = std::min(most, input_.size());
+  std::copy_n(input_.begin(), n, out);
+  return n;
+}
+
+void LinuxPlatform::FossilSkip(uint16_t, std::size_t n) {
+  input_.erase(input_.begin(),
+               input_.begin() + static_cast<std::ptrdiff_t>(std::min(n, input_.size())));
 }
 
 void LinuxPlatform::FossilTransmit(uint16_t, uint8_t ch) {

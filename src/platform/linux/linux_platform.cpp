@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +163,17 @@ uint8_t LinuxPlatform::ReadKey() {
   const uint8_t key = keys_.front();
   keys_.pop_front();
   return key;
+}
+
+std::size_t LinuxPlatform::PeekKeys(uint8_t* out, std::size_t most) {
+  TakeKeys();
+  const std::size_t n = std::min(most, keys_.size());
+  std::copy_n(keys_.begin(), n, out);
+  return n;
+}
+
+void LinuxPlatform::SkipKeys(std::size_t n) {
+  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(std::min(n, keys_.size())));
 }
 
 void LinuxPlatform::FlushTypeAhead() {

@@ -43,6 +43,8 @@ class LinuxPlatform : public Platform {
   int PeekKey() override;
   uint8_t ReadKey() override;
   void FlushTypeAhead() override;
+  std::size_t PeekKeys(uint8_t* out, std::size_t most) override;
+  void SkipKeys(std::size_t n) override;
 
   uint8_t VideoMode() override { return kVideoModeColourText; }
   bool HasEgaOrVga() override { return true; }
@@ -87,6 +89,8 @@ class LinuxPlatform : public Platform {
   uint16_t FossilStatus(uint16_t port) override;
   int FossilPeek(uint16_t port) override;
   uint8_t FossilReceive(uint16_t port) override;
+  std::size_t FossilPeekBlock(uint16_t port, uint8_t* out, std::size_t most) override;
+  void FossilSkip(uint16_t port, std::size_t n) override;
   void FossilTransmit(uint16_t port, uint8_t ch) override;
   void FossilTransmitBlock(uint16_t port, const uint8_t* data, std::size_t n) override;
   void FossilSetDtr(uint16_t port, bool raised) override;

@@ -336,6 +336,17 @@ int SimulatedPc::PeekKey() {
   return KeyDue() ? keys_.front().byte : -1;
 }
 
+std::size_t SimulatedPc::PeekKeys(uint8_t* out, std::size_t most) {
+  NotePoll("looking at the next keys");
+  std::size_t n = 0;
+  for (; n < most && n < keys_.size() && keys_[n].ms <= now_; ++n) out[n] = keys_[n].byte;
+  return n;
+}
+
+void SimulatedPc::SkipKeys(std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) ReadKey();
+}
+
 uint8_t SimulatedPc::ReadKey() {
   if (!KeyDue()) {
     // An end request that comes first answers the wait with Enter.
@@ -471,6 +482,19 @@ uint16_t SimulatedPc::FossilStatus(uint16_t) {
 int SimulatedPc::FossilPeek(uint16_t) {
   NotePoll("peeking at the line");
   return CallerByteDue() ? callerBytes_.front().byte : -1;
+}
+
+std::size_t SimulatedPc::FossilPeekBlock(uint16_t, uint8_t* out, std::size_t most) {
+  NotePoll("peeking at the line");
+  std::size_t n = 0;
+  for (; n < most && n < callerBytes_.size() && callerBytes_[n].ms <= now_; ++n) {
+    out[n] = callerBytes_[n].byte;
+  }
+  return n;
+}
+
+void SimulatedPc::FossilSkip(uint16_t port, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) FossilReceive(port);
 }
 
 uint8_t SimulatedPc::FossilReceive(uint16_t port) {

@@ -241,6 +241,8 @@ class SimulatedPc : public Platform {
 
   bool KeyAvailable() override;
   int PeekKey() override;
+  std::size_t PeekKeys(uint8_t* out, std::size_t most) override;
+  void SkipKeys(std::size_t n) override;
   uint8_t ReadKey() override;
   void FlushTypeAhead() override;
 
@@ -269,6 +271,8 @@ class SimulatedPc : public Platform {
   void FossilSetFlowControl(uint16_t port, uint8_t mask) override;
   uint16_t FossilStatus(uint16_t port) override;
   int FossilPeek(uint16_t port) override;
+  std::size_t FossilPeekBlock(uint16_t port, uint8_t* out, std::size_t most) override;
+  void FossilSkip(uint16_t port, std::size_t n) override;
   uint8_t FossilReceive(uint16_t port) override;
   void FossilTransmit(uint16_t port, uint8_t ch) override;
   void FossilSetDtr(uint16_t port, bool raised) override;
