@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "chat/chat_log.h"
 #include "chat/line_buffer.h"
@@ -55,6 +56,18 @@ void AddToBuffers(char c) {
   if (session.config.logEnabled) session.chat.logLine += c;
 }
 
+// AddToBuffers for each character of a run, which holds no BS; the bounded
+// texts keep what fits of it, as they would one character at a time.
+void AddRunToBuffers(std::string_view run) {
+  auto& word = session.chat.currentWord;
+  char upper[std::remove_reference_t<decltype(word)>::kMax];
+  const std::size_t room = std::min(run.size(), sizeof upper - word.size());
+  std::transform(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(room), upper, UpperCase);
+  word += std::string_view(upper, room);
+  session.chat.lineBuffer += run;
+  if (session.config.logEnabled) session.chat.logLine += run;
+}
+
 // The shared handling of a typed character of either side: into the
 // buffers, the word and line work, then the echo on both screens.
 void TypeChar(const std::string& key) {
@@ -101,15 +114,17 @@ std::size_t RunLength(const char* waiting, std::size_t n) {
 // at its blank, since the substitution moves the screens' cursor. The count
 // typed.
 std::size_t TypeRun(std::string_view run) {
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    const char c = run[i];
-    AddToBuffers(c);
-    if (c != kBlank) continue;
+  for (std::size_t done = 0; done < run.size();) {
+    const std::size_t blank = run.find(kBlank, done);
+    const std::size_t end = blank == std::string_view::npos ? run.size() : blank + 1;
+    AddRunToBuffers(run.substr(done, end - done));
+    done = end;
+    if (blank == std::string_view::npos) break;
     if (WordIsSubstituted(session.chat.currentWord.view())) {
-      WriteBoth(run.substr(0, i));
+      WriteBoth(run.substr(0, blank));
       EndWord();
-      WriteBoth(run.substr(i, 1));
-      return i + 1;
+      WriteBoth(run.substr(blank, 1));
+      return blank + 1;
     }
     session.chat.currentWord.clear();
   }

@@ -40,17 +40,21 @@ bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
 std::string CleanText(std::string_view text, bool keepLineEnds) {
   std::string clean;
   clean.reserve(text.size());
+  std::size_t plain = 0;  // where the text not yet taken starts
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
-    if (keepLineEnds && text.substr(i, 2) == "\r\n") {
-      clean += text.substr(i++, 2);
-    } else if (IsControl(code)) {
+    if (!IsControl(code)) continue;
+    clean.append(text, plain, i - plain);
+    if (keepLineEnds && code == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      clean += "\r\n";
+      ++i;
+    } else {
       clean += '^';
       clean += static_cast<char>(code ^ 0x40);
-    } else {
-      clean += text[i];
     }
+    plain = i + 1;
   }
+  clean.append(text, plain);
   return clean;
 }
 

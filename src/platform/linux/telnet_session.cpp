@@ -1,7 +1,9 @@
 #include "platform/linux/telnet_session.h"
 
-#include <cstddef>
 #include <libtelnet.h>
+
+#include <cstddef>
+#include <cstring>
 
 namespace gabby {
 
@@ -40,7 +42,18 @@ void TelnetSession::Negotiate() {
 
 void TelnetSession::Receive(const uint8_t* data, std::size_t n) {
   if (!telnet_) return;
-  for (std::size_t i = 0; i < n; ++i) Filter(data[i]);
+  for (std::size_t i = 0; i < n;) {
+    // Plain data up to the next IAC passes as one block.
+    if (wire_ == Wire::kData) {
+      const void* iac = std::memchr(data + i, TELNET_IAC, n - i);
+      const std::size_t end =
+          iac ? static_cast<std::size_t>(static_cast<const uint8_t*>(iac) - data) : n;
+      passed_.append(reinterpret_cast<const char*>(data) + i, end - i);
+      i = end;
+      if (i == n) break;
+    }
+    Filter(data[i++]);
+  }
   PassToLibrary();
 }
 
@@ -142,14 +155,22 @@ void TelnetSession::Data(const char* data, std::size_t n) {
   // Enter is CR NUL or CR LF from a client in NVT mode and often CR alone in
   // binary mode; the program wants one CR. The pair may be split between
   // two reads, so the CR is remembered.
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto byte = static_cast<uint8_t>(data[i]);
-    if (afterCr_ && (byte == kLf || byte == kNul)) {
+  for (std::size_t i = 0; i < n;) {
+    if (afterCr_) {
       afterCr_ = false;
-      continue;
+      const auto byte = static_cast<uint8_t>(data[i]);
+      if (byte == kLf || byte == kNul) {
+        ++i;
+        continue;
+      }
     }
-    afterCr_ = byte == kCr;
-    fromNetwork_.push_back(static_cast<char>(byte));
+    // Everything up to and with the next CR goes as it is.
+    const void* cr = std::memchr(data + i, kCr, n - i);
+    const std::size_t end =
+        cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1 : n;
+    fromNetwork_.append(data + i, end - i);
+    afterCr_ = cr != nullptr;
+    i = end;
   }
 }
 
