@@ -19,6 +19,9 @@ class Utf8Line : public LineBackend {
 
   // The caller's bytes, read as far as the queue has room, and converted;
   // a character cut by the end of a read waits in the decoder for the rest.
+  // A character is never more bytes than came for it, but one cut short by
+  // the first byte of a read adds its '?': the queue's bound is passed by
+  // one at most.
   void ReadAvailable(std::deque<uint8_t>& input, std::size_t most) override {
     raw_.clear();
     line_->ReadAvailable(raw_, most);
