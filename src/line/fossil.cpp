@@ -20,6 +20,7 @@ uint16_t Port() { return lineSettings.fossilPort; }
 bool InitFossil(const LineSettings& settings) {
   lineSettings = settings;
   if (Plat().FossilInit(Port()) != kFossilSignature) return false;
+  Plat().LineConvertsUtf8(settings.callerUtf8);
   Plat().FossilSetFlowControl(Port(), 0xF8);
   return true;
 }

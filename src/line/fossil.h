@@ -19,6 +19,9 @@ struct LineSettings {
   // The caller's terminal, for clearing its screen.
   bool callerAnsi = false;
   int16_t callerScreenLength = 0;
+  // The caller's terminal speaks UTF-8: the line converts to and from the
+  // CP437 the program speaks.
+  bool callerUtf8 = false;
 };
 
 // The settings of the open line.

@@ -182,6 +182,11 @@ class Platform {
   // has; a network connection or a pseudo-terminal has none, and ends the
   // call when DTR is lowered or the line is handed back.
   virtual bool LineHasModemControl() { return true; }
+  // Not a driver call: the caller's terminal speaks UTF-8 (or, false, the
+  // CP437 the program speaks). The line then carries every byte sent from
+  // CP437 to UTF-8 and what the caller types from UTF-8 to CP437, a
+  // character CP437 lacks as '?'. Said once the line is open.
+  virtual void LineConvertsUtf8(bool /*utf8*/) {}
   // Something the machine could not do at start-up that the sysop must
   // hear of, for the chat log (said on standard error already); given once,
   // empty when there is nothing.

@@ -71,6 +71,7 @@ void TakeConfigurationLine(std::string_view line, Line& prmPath) {
   MatchNumberKey(line, "USERCOL=", session.config.userColour);
   MatchNumberKey(line, "SYSCOL=", session.config.sysopColour);
   MatchNumberKey(line, "TYPESPEED=", session.config.typeSpeed);
+  MatchKey(line, "CHARSET=", session.config.charset);
   if (LineHasKey(line, "LOGOFF")) session.config.logEnabled = false;
   TakeMacroLine(line);
   TakeSubstitutionLine(line);

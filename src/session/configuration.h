@@ -55,6 +55,9 @@ struct Configuration {
   Text<16> normalColourSeq;
   // The hot letters of the sysop's menus: 12 on a colour display, 0 else.
   int16_t menuKeyColour = 0;
+  // CHARSET=: the caller's character set when neither -E nor the drop file
+  // names one; empty for CP437.
+  Text<32> charset;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

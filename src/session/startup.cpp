@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "screen/key_match.h"
 #include "screen/screen.h"
+#include "session/caller_charset.h"
 #include "session/configuration.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
@@ -33,7 +34,16 @@ LineSettings TheLineSettings() {
   line.testMode = session.commandLine.testMode;
   line.callerAnsi = session.caller.callerAnsi;
   line.callerScreenLength = session.caller.callerScreenLength;
+  line.callerUtf8 = CallerSpeaksUtf8();
   return line;
+}
+
+// "-E<set>": a name the BBS's command line filled in. An unknown one is
+// refused at once, before anything else starts.
+void TakeCharsetOption(const std::string& name) {
+  const std::optional<CallerCharset> charset = CharsetNamed(name);
+  if (!charset) RefuseCharset(name, "-E");
+  session.commandLine.charset = *charset == CallerCharset::kUtf8 ? "UTF-8" : "CP437";
 }
 
 }  // namespace
@@ -51,6 +61,7 @@ void StartUp() {
   ReadConfiguration();
   TakeCallerRecord();
   BuildColourSequences();
+  TakeCallerCharset();
   if (!InitFossil(TheLineSettings())) FatalError(1);
   ClearBothScreens();
   if (!session.commandLine.sysopInitiated) PageSysop(session.caller.callerAnsi);
@@ -66,6 +77,7 @@ void ParseCommandLine() {
   session.commandLine.sysopInitiated = false;
   session.commandLine.testMode = false;
   session.commandLine.ctlPath.clear();
+  session.commandLine.charset.clear();
   const std::vector<std::string> arguments = Plat().Arguments();
   if (arguments.empty()) ShowUsage();
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -81,6 +93,10 @@ void ParseCommandLine() {
     } else if (option.rfind("-C", 0) == 0) {
       // The directory as typed: Linux paths are case-sensitive.
       session.commandLine.ctlPath = arguments[i].substr(2);
+    } else if (option == "-E" && i + 1 < arguments.size()) {
+      TakeCharsetOption(arguments[++i]);
+    } else if (option.rfind("-E", 0) == 0) {
+      TakeCharsetOption(arguments[i].substr(2));
     }
   }
 }
@@ -97,6 +113,7 @@ void ShowUsage() {
   console.WriteLine("  -s : The SYSOP is initiating the chat.");
   console.WriteLine("  -t : TEST mode without the user on-line.");
   console.WriteLine("  -c : CTL_Path override for the environment.");
+  console.WriteLine("  -e : Character set of the caller: -eutf-8, or -ecp437 (the default).");
   console.WriteLine("");
   console.WriteLine("  Environment: GABBY          the directory of GABBY.CTL (as -c)");
   console.WriteLine("               GABBY_LINE     the caller's line (stdio, socket:N, telnet:N,");

@@ -20,6 +20,9 @@ struct CommandLine {
   bool testMode = false;
   // "-C": the directory of GABBY.CTL, the scripts, GABBY.DAT and GABBY.LOG.
   PathText ctlPath;
+  // "-E<set>": the character set of the caller's terminal, by its known
+  // name ("UTF-8", "CP437"); empty when not given.
+  Text<16> charset;
 };
 
 // The caller on line, from the BBS's last-user record.

@@ -32,6 +32,8 @@ TEST_F(StartUpTest, NoArgumentShowsTheUsageScreenAndLeavesTheLineAlone) {
   EXPECT_EQ(pc.SysopRow(4), "  Usage: GABBY [-u] [-s] [-t] [-c]");
   EXPECT_EQ(pc.SysopRow(6), "  -u : The USER is yelling.");
   EXPECT_EQ(pc.SysopRow(9), "  -c : CTL_Path override for the environment.");
+  EXPECT_EQ(pc.SysopRow(10),
+            "  -e : Character set of the caller: -eutf-8, or -ecp437 (the default).");
   EXPECT_EQ(pc.SysopCell(3, 2).attr & 0x0F, 15);
   EXPECT_EQ(pc.console.TextAttr() & 0x0F, 7);  // high intensity cleared at the end
   EXPECT_TRUE(pc.FossilCalls().empty());

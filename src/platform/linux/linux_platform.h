@@ -100,6 +100,8 @@ class LinuxPlatform : public Platform {
   bool LineHasTelephone() override;
   bool LineHasModemControl() override;
   std::string TakeStartupNote() override;
+  // line_utf8.cpp: a converting line in front of line_.
+  void LineConvertsUtf8(bool utf8) override;
 
  private:
   // linux_platform.cpp.

@@ -48,6 +48,8 @@ void CallerScreen::Feed(uint8_t byte) {
   std::string utf8;
   if (byte == kFormFeed) {
     utf8 = kClearScreen;
+  } else if (readsUtf8_) {
+    utf8.push_back(static_cast<char>(byte));
   } else {
     AppendUtf8(utf8, Cp437ToUnicode(byte));
   }

@@ -2,8 +2,9 @@
 // through a real terminal emulator (libvterm), so a test sees what an ANSI
 // terminal on the other end would show, cell by cell and colour by colour.
 //
-// The line carries CP437; the emulator is fed UTF-8 with the upper half
-// translated, and FF clears the screen the way BBS terminals treat it.
+// The line carries CP437, and the emulator is fed UTF-8 with the upper half
+// translated; a terminal that reads UTF-8 (ReadsUtf8) takes the line's bytes
+// as they are. FF clears the screen the way BBS terminals treat it.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,9 @@ class CallerScreen {
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
 
+  // The terminal reads the line as UTF-8 (false: as CP437).
+  void ReadsUtf8(bool utf8) { readsUtf8_ = utf8; }
+
   // Feeds bytes as they arrive from the line.
   void Feed(std::string_view bytes);
   void Feed(uint8_t byte);
@@ -72,6 +76,7 @@ class CallerScreen {
   int columns_;
   int rows_;
   int bells_ = 0;
+  bool readsUtf8_ = false;
   std::unique_ptr<Impl> impl_;
 };
 

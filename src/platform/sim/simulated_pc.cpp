@@ -123,7 +123,13 @@ void SimulatedPc::RandomNumbers(std::vector<uint32_t> numbers) {
 
 void SimulatedPc::CallerTerminal(int columns, int rows) {
   callerScreen_ = std::make_unique<CallerScreen>(columns, rows);
+  callerScreen_->ReadsUtf8(callerUtf8_);
   for (const SentByte& sent : sent_) callerScreen_->Feed(sent.byte);
+}
+
+void SimulatedPc::CallerTerminalUtf8() {
+  callerUtf8_ = true;
+  CallerTerminal(callerScreen_->Columns(), callerScreen_->Rows());
 }
 
 void SimulatedPc::ShellResult(int status, uint32_t takesMs) {
@@ -222,6 +228,7 @@ void SimulatedPc::Carrier(uint64_t atMs, bool present) {
 
 void SimulatedPc::Caller(uint64_t atMs, std::string_view bytes) {
   for (char c : bytes) Schedule(callerBytes_, atMs, static_cast<uint8_t>(c));
+  if (lineUtf8_) ConvertCallerBytes();
 }
 
 uint64_t SimulatedPc::CallerTypes(uint64_t atMs, std::string_view bytes, uint32_t msPerByte) {
@@ -229,6 +236,7 @@ uint64_t SimulatedPc::CallerTypes(uint64_t atMs, std::string_view bytes, uint32_
     Schedule(callerBytes_, atMs, static_cast<uint8_t>(c));
     atMs += msPerByte;
   }
+  if (lineUtf8_) ConvertCallerBytes();
   return atMs;
 }
 
@@ -515,9 +523,35 @@ uint8_t SimulatedPc::FossilReceive(uint16_t port) {
 void SimulatedPc::FossilTransmit(uint16_t port, uint8_t ch) {
   if (sent_.size() >= kRunawayOutput) Stall("runaway output: 16 MB sent to the caller");
   Progress();
-  sent_.push_back({now_, ch});
-  callerScreen_->Feed(ch);
+  std::string onLine(1, static_cast<char>(ch));
+  if (lineUtf8_) {
+    onLine.clear();
+    AppendCp437AsUtf8(onLine, &ch, 1);
+  }
+  for (char c : onLine) {
+    sent_.push_back({now_, static_cast<uint8_t>(c)});
+    callerScreen_->Feed(static_cast<uint8_t>(c));
+  }
   RecordFossil(kFossilTransmit, port, ch);
+}
+
+void SimulatedPc::LineConvertsUtf8(bool utf8) {
+  lineUtf8_ = utf8;
+  if (lineUtf8_) ConvertCallerBytes();
+}
+
+void SimulatedPc::ConvertCallerBytes() {
+  std::deque<TimedByte> converted;
+  uint8_t out[Utf8Decoder::kMostOut];
+  for (const TimedByte& timed : callerBytes_) {
+    if (timed.converted) {
+      converted.push_back(timed);
+      continue;
+    }
+    const int n = lineDecoder_.Take(timed.byte, out);
+    for (int i = 0; i < n; ++i) converted.push_back({timed.ms, out[i], true});
+  }
+  callerBytes_.swap(converted);
 }
 
 void SimulatedPc::FossilSetDtr(uint16_t port, bool raised) {

@@ -31,10 +31,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "platform/sim/caller_screen.h"
-#include "platform/keys.h"
 #include "platform/sim/sim_files.h"
+#include "platform/utf8_conversion.h"
 
 namespace gabby::sim {
 
@@ -109,6 +110,9 @@ class SimulatedPc : public Platform {
   void RandomNumbers(std::vector<uint32_t> numbers);
   // The caller's terminal size (default 80 x 25).
   void CallerTerminal(int columns, int rows);
+  // The caller's terminal speaks UTF-8 (default: CP437): its screen reads
+  // the line's bytes as UTF-8, and what a test has it send should be UTF-8.
+  void CallerTerminalUtf8();
   // The command processor's exit status (default 0) and how long it runs.
   void ShellResult(int status, uint32_t takesMs = 0);
   // The command processor cannot be started: each run fails with the reason.
@@ -206,8 +210,10 @@ class SimulatedPc : public Platform {
   // ===== results ==============================================================
 
   uint64_t Now() const { return now_; }
+  // The bytes on the line: CP437, or UTF-8 once the program converts for
+  // a caller whose terminal speaks it (LineUtf8).
   const std::vector<SentByte>& Sent() const { return sent_; }
-  // Every byte sent to the caller, as CP437 bytes.
+  // Every byte sent to the caller, as the line carries them.
   std::string SentText() const { return SentTextSince(0); }
   std::string SentTextSince(uint64_t ms) const;
   // What the caller's terminal shows.
@@ -223,6 +229,8 @@ class SimulatedPc : public Platform {
   uint32_t RandomSeeds() const { return randomSeeds_; }
   bool CarrierNow() const { return carrier_; }
   bool DtrRaised() const { return dtr_; }
+  // The program had the line convert to and from UTF-8.
+  bool LineUtf8() const { return lineUtf8_; }
   // Scheduled input not yet taken by the program (due or not).
   std::size_t KeysLeft() const { return keys_.size(); }
   std::size_t CallerBytesLeft() const { return callerBytes_.size(); }
@@ -281,6 +289,9 @@ class SimulatedPc : public Platform {
   void FossilPurgeInput(uint16_t port) override;
   bool LineHasTelephone() override { return telephone_; }
   bool LineHasModemControl() override { return modemControl_; }
+  // From then on the caller's bytes (those scheduled and those to come)
+  // reach the program as CP437, and what it sends goes out as UTF-8.
+  void LineConvertsUtf8(bool utf8) override;
 
   void SeedRandomFromTime() override { ++randomSeeds_; }
   uint32_t Random(uint32_t n) override;
@@ -294,6 +305,8 @@ class SimulatedPc : public Platform {
   struct TimedByte {
     uint64_t ms;
     uint8_t byte;
+    // A caller byte the line's conversion has already made CP437.
+    bool converted = false;
   };
   struct CarrierChange {
     uint64_t ms;
@@ -329,6 +342,9 @@ class SimulatedPc : public Platform {
   // The program looked without waiting.
   void NotePoll(std::string_view doing);
   void ApplyDueCarrierChanges();
+  // Converts the caller's bytes not yet converted from UTF-8 to CP437, each
+  // character arriving with the byte that completes it.
+  void ConvertCallerBytes();
   [[noreturn]] void Stall(std::string_view what);
   void RecordFossil(uint8_t function, uint16_t port, int value = -1);
 
@@ -363,6 +379,9 @@ class SimulatedPc : public Platform {
   bool hangUpOnDtrLow_ = true;
   bool telephone_ = true;
   bool modemControl_ = true;
+  bool callerUtf8_ = false;
+  bool lineUtf8_ = false;
+  Utf8Decoder lineDecoder_;
 
   std::vector<SentByte> sent_;
   std::unique_ptr<CallerScreen> callerScreen_;
