@@ -3,7 +3,7 @@
 #include <string>
 
 #include "chat/line_buffer.h"
-#include "cosysop/script_language.h"
+#include "script/script_language.h"
 #include "cosysop/script_questions.h"
 #include "hostkit/clock_stamp.h"
 #include "hostkit/timing.h"

@@ -5,7 +5,7 @@
 
 #include "chat/chat_input.h"
 #include "cosysop/script_interpreter.h"
-#include "cosysop/script_language.h"
+#include "script/script_language.h"
 #include "hostkit/clock_stamp.h"
 #include "hostkit/io_errors.h"
 #include "hostkit/timing.h"

@@ -7,7 +7,7 @@
 //   [ENDQUESTION]                       goes on after this line
 //
 // A label is a bracketed word that is no keyword, found by its text: the
-// first line holding it where it counts (script_language.h) is where the
+// first line holding it where it counts (script/script_language.h) is where the
 // script goes on, after typing what follows the label on that line.
 #pragma once
 

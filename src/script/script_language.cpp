@@ -1,4 +1,4 @@
-#include "cosysop/script_language.h"
+#include "script/script_language.h"
 
 #include <array>
 
