@@ -3,7 +3,6 @@
 #include <string>
 
 #include "chat/line_buffer.h"
-#include "cosysop/script_language.h"
 #include "cosysop/script_questions.h"
 #include "hostkit/clock_stamp.h"
 #include "hostkit/timing.h"
@@ -12,6 +11,8 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "screen/text_module.h"
+#include "script/script_language.h"
+#include "script/script_reading.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 #include "session/session_waits.h"
@@ -24,11 +25,10 @@ constexpr uint8_t kBel = 7;
 constexpr uint8_t kBs = 8;
 constexpr uint8_t kVt = 11;  // Ctrl-K
 constexpr uint8_t kCr = 13;
-constexpr uint8_t kLf = 10;
 // What a read past the script's end gives. It is never typed: a script's
 // last line end would otherwise put a Ctrl-Z on both screens and in the log,
 // where DOS readers take it for the end of the file.
-constexpr uint8_t kEndOfScript = 26;
+constexpr uint8_t kEndOfScript = kScriptEnd;
 constexpr char kBlank = ' ';
 constexpr uint16_t kBlankExtraMs = 100;
 constexpr uint16_t kDoubledLetterMs = 80;
@@ -58,14 +58,7 @@ bool ReadArgument(ScriptRun& run, bool showStray) {
     return false;
   }
   ReadKeyword(run);
-  return run.scriptPrevChar == ']';
-}
-
-// The rest of the current line, its line end included.
-Line ReadRestOfLine(ScriptRun& run) {
-  Line line;
-  ReadTextLine(run.scriptFile, line);
-  return line;
+  return KeywordClosed(run.scriptPrevChar);
 }
 
 void RingBell(const ScriptRun& run) {
@@ -74,7 +67,6 @@ void RingBell(const ScriptRun& run) {
 }
 
 void AskQuestion(ScriptRun& run) {
-  run.scriptLine = ReadRestOfLine(run);
   TypeParagraph(run, run.scriptLine.view());
   PurgeRemoteInput();
   ReadCallerAnswer(run);
@@ -99,41 +91,44 @@ void ChangeColour(const ScriptRun& run) {
   Plat().console.TextColour(n);
 }
 
+// The keyword's action, once its argument (workText) and its line's rest
+// (scriptLine) have been read.
 void RunKeyword(ScriptRun& run, ScriptKeyword keyword) {
   switch (keyword) {
     case ScriptKeyword::kBell: RingBell(run); break;
     case ScriptKeyword::kCls: ClearBothScreens(); break;
     case ScriptKeyword::kEnd: break;
     case ScriptKeyword::kQuestion: AskQuestion(run); break;
-    case ScriptKeyword::kReply:
-      if (ReadArgument(run, false)) CompareReply(run);
-      break;
+    case ScriptKeyword::kReply: CompareReply(run); break;
     case ScriptKeyword::kSysop: TypeText(run, session.host.sysopFirstName.view()); break;
     case ScriptKeyword::kUser: TypeText(run, session.caller.callerFirstName.view()); break;
     case ScriptKeyword::kWait: ReadCallerAnswer(run); break;
-    case ScriptKeyword::kDelay:
-      if (ReadArgument(run, true)) Delay(run);
-      break;
-    case ScriptKeyword::kGoto:
-      if (ReadArgument(run, true)) JumpToLabel(run, run.workText.str());
-      break;
+    case ScriptKeyword::kDelay: Delay(run); break;
+    case ScriptKeyword::kGoto: JumpToLabel(run, run.workText.str()); break;
     case ScriptKeyword::kCoSysop: TypeText(run, session.flow.coSysopFirstName.view()); break;
-    case ScriptKeyword::kColor:
-      if (ReadArgument(run, false)) ChangeColour(run);
-      break;
-    case ScriptKeyword::kGabName: ReadRestOfLine(run); break;
+    case ScriptKeyword::kColor: ChangeColour(run); break;
+    case ScriptKeyword::kGabName: break;  // the title is the index's, not the caller's
   }
 }
 
 // "[" opened a keyword. One left open at the line's end is typed as text,
 // its CR included; a word that is no keyword is a label and does nothing.
+// A keyword without its "[word]" does nothing more.
 void RunBracketed(ScriptRun& run) {
   ReadKeyword(run);
-  if (run.scriptPrevChar != ']') {
+  if (!KeywordClosed(run.scriptPrevChar)) {
     TypeText(run, run.workText.view());
     return;
   }
-  if (const auto keyword = LookUpKeyword(run.workText.view())) RunKeyword(run, *keyword);
+  const auto keyword = LookUpKeyword(run.workText.view());
+  if (!keyword) return;
+  const KeywordForm form = FormOfKeyword(*keyword);
+  if (form.argument != KeywordArgument::kNone &&
+      !ReadArgument(run, form.argument == KeywordArgument::kBracketedShown)) {
+    return;
+  }
+  if (form.takesRestOfLine) ReadTextLine(run.scriptFile, run.scriptLine);
+  RunKeyword(run, *keyword);
 }
 
 // A BS in the script: the co-sysop corrects its last character.
@@ -177,8 +172,7 @@ void BreakScriptLine() {
 
 // TypeText, telling whether it stopped for a key at the console.
 bool TypeTextUntilKey(ScriptRun& run, std::string_view text) {
-  for (const char c : text) {
-    if (c == '[') return false;
+  for (const char c : TypedPart(text)) {
     TypeChar(run, static_cast<uint8_t>(c), RandomTypingPause());
     if (session.config.logEnabled) session.chat.logLine += c;
     if (!session.commandLine.testMode && Plat().KeyAvailable()) return true;
@@ -202,27 +196,11 @@ void RunScriptStep(ScriptRun& run, int colour) {
 }
 
 void NextScriptChar(ScriptRun& run) {
-  uint8_t c = ReadTextChar(run.scriptFile);
-  if (c == kCr) {
-    const uint8_t next = ReadTextChar(run.scriptFile);
-    if (next == kLf) {
-      BreakScriptLine();
-      c = ReadTextChar(run.scriptFile);
-    } else {
-      c = next;  // a CR on its own is dropped
-    }
-  }
-  run.scriptChar = c;
+  run.scriptChar = ReadStepChar(run.scriptFile, [] { BreakScriptLine(); });
 }
 
 void ReadKeyword(ScriptRun& run) {
-  run.workText.clear();
-  do {
-    run.scriptPrevChar = ReadTextChar(run.scriptFile);
-    const bool text = run.scriptPrevChar != ']' && run.scriptPrevChar != kEndOfScript;
-    if (text) run.workText += UpperCaseText(Char(run.scriptPrevChar));
-  } while (run.scriptPrevChar != ']' && run.scriptPrevChar != kCr &&
-           !TextFileEnded(run.scriptFile));
+  run.scriptPrevChar = ReadKeywordText(run.scriptFile, run.workText);
 }
 
 void TypeChar(ScriptRun& run, uint8_t character, uint16_t pause) {

@@ -9,7 +9,7 @@
 //   CR LF         a line break (one per step)
 //   BS            erases the co-sysop's last character
 //   VT (Ctrl-K)   ends the session
-//   [word]        a keyword (see script_language.h), or a label for jumps
+//   [word]        a keyword (see script/script_language.h), or a label for jumps
 //                 when it is none; a "[" left open at the line's end types
 //                 the word as text
 // The end of the file (or a Ctrl-Z) ends the script; nothing of it is typed.

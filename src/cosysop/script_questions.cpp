@@ -5,13 +5,14 @@
 
 #include "chat/chat_input.h"
 #include "cosysop/script_interpreter.h"
-#include "cosysop/script_language.h"
 #include "hostkit/clock_stamp.h"
 #include "hostkit/io_errors.h"
 #include "hostkit/timing.h"
 #include "line/fossil.h"
 #include "line/output.h"
 #include "platform/platform.h"
+#include "script/script_language.h"
+#include "script/script_reading.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 #include "session/session_waits.h"
@@ -24,7 +25,6 @@ constexpr int kErrorLabelMissing = 6;
 constexpr int64_t kQuietSeconds = 3;
 constexpr uint16_t kAfterAnswerMs = 1000;
 constexpr std::string_view kNoAnswer = "NOANSWER";
-constexpr std::string_view kEndOfQuestion = "[ENDQUESTION]";
 // A script that jumps round in a circle without typing waits this long at
 // each turn, so the sysop's key, ESC and a lost caller still come through.
 constexpr uint32_t kCircleWaitMs = 100;
@@ -80,7 +80,6 @@ void ReadCallerAnswer(ScriptRun& run) {
 }
 
 void CompareReply(ScriptRun& run) {
-  ReadTextLine(run.scriptFile, run.scriptLine);
   run.expectedReply = run.workText;
   run.expectedReply += ' ';
   if (ReplyMatches(run.expectedReply.view(), run.callerReply.view())) FollowReply(run);
@@ -88,35 +87,30 @@ void CompareReply(ScriptRun& run) {
 
 void FollowReply(ScriptRun& run) {
   TypeParagraph(run, run.scriptLine.view());
-  const std::optional<std::string> label = ResponseJumpLabel(UpperCaseText(run.scriptLine.view()));
-  if (!label) {
-    SkipToMarker(run, kEndOfQuestion);
+  const ReplyContinuation next = WhereReplyGoesOn(UpperCaseText(run.scriptLine.view()));
+  if (!next.fromStart) {
+    SkipToMarker(run, next.marker);
     return;
   }
-  run.workText = *label;
-  JumpToLabel(run, *label);
+  run.workText = next.marker;
+  JumpToLabel(run, next.marker);
 }
 
 void SkipToMarker(ScriptRun& run, std::string_view target) {
   const std::string wanted(target);
   Line line;
-  for (;;) {
-    ReadTextLine(run.scriptFile, line);
-    const std::size_t p = MarkerPosition(UpperCaseText(line.view()), wanted);
-    if (p > 0) {
-      // The character after the target is the label's "]"; what follows
-      // it on the line is typed.
-      const std::size_t rest = p + wanted.size();
-      if (line.size() > rest) {
-        TypeText(run, line.view().substr(rest));
-        WriteBothLine("");
-      }
-      return;
-    }
-    if (TextFileEnded(run.scriptFile)) {
-      run.workText = wanted;
-      FatalError(kErrorLabelMissing, wanted);
-    }
+  int linesRead = 0;
+  const std::size_t p = SeekMarker(run.scriptFile, wanted, line, linesRead);
+  if (p == 0) {
+    run.workText = wanted;
+    FatalError(kErrorLabelMissing, wanted);
+  }
+  // The character after the target is the label's "]"; what follows it on
+  // the line is typed.
+  const std::size_t rest = p + wanted.size();
+  if (line.size() > rest) {
+    TypeText(run, line.view().substr(rest));
+    WriteBothLine("");
   }
 }
 

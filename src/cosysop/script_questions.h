@@ -7,7 +7,7 @@
 //   [ENDQUESTION]                       goes on after this line
 //
 // A label is a bracketed word that is no keyword, found by its text: the
-// first line holding it where it counts (script_language.h) is where the
+// first line holding it where it counts (script/script_language.h) is where the
 // script goes on, after typing what follows the label on that line.
 #pragma once
 
@@ -20,8 +20,8 @@ namespace gabby {
 // Fills callerReply: the caller's words up to CR (then a 1 s pause), a key
 // at the console, or 3 to 4 quiet seconds on the whole-second clock.
 void ReadCallerAnswer(ScriptRun& run);
-// The REPLY keyword once its word is in workText: reads the response line
-// and follows it when the word matches the answer.
+// The REPLY keyword once its word is in workText and the response line in
+// scriptLine: follows the response when the word matches the answer.
 void CompareReply(ScriptRun& run);
 // Types the response, then jumps to its [GOTO] label or skips to the end
 // of the question block.

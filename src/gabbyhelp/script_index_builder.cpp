@@ -1,7 +1,9 @@
 #include "gabbyhelp/script_index_builder.h"
 
+#include <optional>
 #include <string>
 
+#include "gabbyhelp/script_check.h"
 #include "hostkit/clock_stamp.h"
 #include "hostkit/io_errors.h"
 #include "hostkit/text_file.h"
@@ -136,6 +138,7 @@ void ScanScripts() {
   }
   while (dosError == 0) {
     Console().Write(entry.name + "  ");
+    gabbyHelp.scriptNames.push_back(entry.name);
     const int slot = ScriptSlotOfName(entry.name);
     ReadScriptTitle(entry.name, slot);
     Console().WriteLine(IsSlot(slot) ? gabbyHelp.scriptTitles[slot].view() : std::string_view());
@@ -183,6 +186,12 @@ void BuildScriptIndex() {
   gabbyHelp.nothingFound = true;
   ScanScripts();
   if (!gabbyHelp.nothingFound) WriteScriptIndex();
+  // The check never keeps the index from being written, and an earlier
+  // error keeps its exit code.
+  if (const std::optional<CheckRequest> check = ReadCheckOption(Plat().Arguments())) {
+    const int checkCode = CheckScripts(*check, gabbyHelp.scriptNames);
+    if (gabbyHelp.helpExitCode == 0) gabbyHelp.helpExitCode = static_cast<uint16_t>(checkCode);
+  }
   Plat().ExitProcess(gabbyHelp.helpExitCode);
 }
 

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostkit/host_parameters.h"
 #include "hostkit/user_records.h"
@@ -30,6 +32,8 @@ struct GabbyHelpState {
   // 0 means no language was given.
   uint8_t language = 0;
   std::array<Text<40>, kHelpScriptSlots + 1> scriptTitles;  // slots 1..40
+  // The scripts found, in the order of the directory search.
+  std::vector<std::string> scriptNames;
   // True until some script yields a title line.
   bool nothingFound = true;
   uint16_t helpExitCode = 0;

@@ -13,6 +13,7 @@ bool FillBuffer(TextFile& file) {
   char block[4096];
   const std::size_t got = Plat().Files().ReadSome(file.handle, block, sizeof block);
   if (const uint16_t code = Plat().Files().TakeIoResult()) FileRunTimeError(code);
+  file.bufferStart += file.buffer.size();
   file.buffer.assign(block, got);
   file.position = 0;
   if (got == 0) file.atEnd = true;
@@ -64,6 +65,8 @@ uint8_t ReadTextChar(TextFile& file) {
 }
 
 bool TextFileEnded(TextFile& file) { return PeekByte(file) < 0; }
+
+std::size_t TextFileOffset(const TextFile& file) { return file.bufferStart + file.position; }
 
 void CloseTextFile(TextFile& file) {
   if (file.handle != kNoFile) Plat().Files().Close(file.handle);

@@ -17,6 +17,8 @@ struct TextFile {
   FileHandle handle = kNoFile;
   std::string buffer;
   std::size_t position = 0;
+  // Where the buffer's first byte stands in the file.
+  std::size_t bufferStart = 0;
   bool atEnd = false;
 };
 
@@ -29,6 +31,8 @@ bool ReadTextLine(TextFile& file, Line& line);
 uint8_t ReadTextChar(TextFile& file);
 // True when no character is left: the end of the data or a Ctrl-Z.
 bool TextFileEnded(TextFile& file);
+// How many bytes have been read from the file so far.
+std::size_t TextFileOffset(const TextFile& file);
 // Closes; check LastIoError afterwards when it matters.
 void CloseTextFile(TextFile& file);
 

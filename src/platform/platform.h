@@ -67,6 +67,9 @@ class Platform {
   // The 80x25 cell buffer with the console's window, cursor and colours; its
   // cells are also the text video memory.
   TextScreen console;
+  // A tool's report, a line each, too long for the screen's 25 rows: kept
+  // whole and written out after the screen when the program ends.
+  std::vector<std::string> reportLines;
 
   virtual bool KeyAvailable() = 0;
   // The key ReadKey would return next, left waiting; -1 when none waits.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,8 +79,9 @@ class GabbyHelpProcessTest : public ::testing::Test {
       if (variable.starts_with("GABBY")) continue;  // GABBY, GABBY_CONSOLE, GABBY_DRIVE_...
       environment.emplace_back(variable);
     }
-    environment.push_back("GABBY=" + dir_.string());
+    environment.push_back("GABBY=" + (gabby_.empty() ? dir_.string() : gabby_));
     environment.push_back("GABBY_CONSOLE=none");
+    environment.insert(environment.end(), extraEnvironment_.begin(), extraEnvironment_.end());
 
     std::vector<std::string> argv = {GABBYHELP_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -129,6 +131,9 @@ class GabbyHelpProcessTest : public ::testing::Test {
     return result;
   }
 
+  // GABBY's value when not the directory itself, and further variables.
+  std::string gabby_;
+  std::vector<std::string> extraEnvironment_;
   fs::path dir_;
   // The largest file the program may write, as `ulimit -f` sets it.
   rlim_t fileSizeLimit_ = RLIM_INFINITY;
@@ -182,6 +187,42 @@ TEST_F(GabbyHelpProcessTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldIndexWhol
   fileSizeLimit_ = RLIM_INFINITY;
   EXPECT_EQ(RunHelp().exitCode, 0);
   EXPECT_EQ(Read("GABBY.DAT"), "1 Welcome aboard, the title of the first s\r\n");
+}
+
+}  // namespace
+}  // namespace gabby::testing
+
+namespace gabby::testing {
+namespace {
+
+// The demo system's own scripts, as make_demo_system lays them out, pass the
+// check; a flawed one beside them fails it, and GABBY.DAT is written anyway.
+TEST_F(GabbyHelpProcessTest, TheCheckPassesTheDemoScriptsAndFailsAFlawedOne) {
+  const std::string command = std::string(MAKE_DEMO_BINARY) + " '" + dir_.string() + "' >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  gabby_ = "C:\\GABBY";
+  extraEnvironment_ = {"GABBY_DRIVE_C=" + dir_.string()};
+  ProcessResult run = RunHelp({"--check"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(
+      run.output.find("Checking the scripts (TYPESPEED=400)\n"
+                      "COSYS101.GAB: types for about 1 min 15 s, the caller's answers not counted\n"
+                      "COSYS102.GAB: types for about 49 s, the caller's answers not counted\n"
+                      "Nothing would go wrong for a caller\n"),
+      std::string::npos)
+      << run.output;
+
+  Write("GABBY/COSYS103.GAB", "[COSYSOPNAME]Robo\r\n[GABNAME]Broken\r\n[GOTO][NOWHERE]\r\n");
+  fs::remove(dir_ / "GABBY" / "GABBY.DAT");
+  run = RunHelp({"-k"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("COSYS103.GAB:3: [GOTO][NOWHERE] finds no line holding NOWHERE"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("1 script would go wrong for a caller"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(Read("GABBY/GABBY.DAT"),
+            "1 Greeting and a short chat\r\n2 The sysop is on the phone\r\n3 Broken\r\n");
 }
 
 }  // namespace

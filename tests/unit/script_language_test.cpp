@@ -1,6 +1,6 @@
 // The script language's rules that need no running script: keyword look-up,
 // where a jump lands, the label of a response's jump, reply matching.
-#include "cosysop/script_language.h"
+#include "script/script_language.h"
 
 #include <gtest/gtest.h>
 

@@ -214,6 +214,10 @@ void LinuxPlatform::PrintFinalScreen(int fd) {
     text += '\n';
   }
   if (!exitNote_.empty()) text += exitNote_ + '\n';
+  for (const std::string& line : reportLines) {
+    for (char c : line) AppendUtf8(text, Cp437Glyph(static_cast<uint8_t>(c)));
+    text += '\n';
+  }
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n <= 0 && errno != EINTR) break;

@@ -27,12 +27,35 @@ enum class ScriptKeyword {
   kGabName,   // [GABNAME]title: the script's title, skipped
 };
 
+// The full name of a keyword, as a script writes it.
+std::string_view KeywordName(ScriptKeyword keyword);
+
+// What a keyword reads after its "]" before it acts.
+enum class KeywordArgument {
+  kNone,
+  kBracketed,       // "[word]"; any other character there is dropped
+  kBracketedShown,  // "[word]"; any other character there is shown at once
+};
+struct KeywordForm {
+  KeywordArgument argument = KeywordArgument::kNone;
+  // The keyword takes the rest of its line (after its argument) as its text.
+  bool takesRestOfLine = false;
+};
+KeywordForm FormOfKeyword(ScriptKeyword keyword);
+
 // The keyword a bracketed text (upper case, without its brackets) acts as.
 // The keywords' names stand packed one after the other, and the text acts
 // as the keyword at whose start it first occurs in them: so a keyword's
 // leading part works too ([B] rings, [Q] asks), while a text found only
 // inside a name ([S], [U]), found nowhere, or empty does nothing.
 std::optional<ScriptKeyword> LookUpKeyword(std::string_view text);
+
+// The marker that ends a question block: a reply without a jump goes on
+// after the first line holding it.
+constexpr std::string_view kEndOfQuestionMarker = "[ENDQUESTION]";
+
+// The part of a text the co-sysop types: everything before its first "[".
+std::string_view TypedPart(std::string_view text);
 
 // Where a jump to target lands in a script line: the 1-based position of
 // target's first occurrence in the line (upper case), or 0 when that
@@ -46,6 +69,15 @@ std::size_t MarkerPosition(std::string_view upperLine, std::string_view target);
 // from just after "[GOTO][" to the next "]" (at least one character), or to
 // the line's end without one. Empty optional when the line has no "[GOTO]".
 std::optional<std::string> ResponseJumpLabel(std::string_view upperLine);
+
+// Where the script goes on after a matched reply: a jump reads the script
+// again from its start up to the label; without one the script reads on to
+// the end of the question block.
+struct ReplyContinuation {
+  bool fromStart = false;
+  std::string marker;
+};
+ReplyContinuation WhereReplyGoesOn(std::string_view upperResponse);
 
 // A REPLY word (upper case, a blank added) matches DEFAULT, the answer
 // itself, or any answer it occurs in.
