@@ -52,6 +52,16 @@ struct CommandProcessorResult {
   std::string failure;
 };
 
+// The caller's line as a BBS's drop file hands it over.
+struct DroppedLine {
+  // The descriptor the drop file names for a socket line; -1 when it names
+  // none (the caller is then on standard input and output).
+  int socketFd = -1;
+  // The socket still speaks telnet (a raw client socket) rather than
+  // carrying the clean bytes of a BBS that took the telnet out.
+  bool telnet = false;
+};
+
 // BIOS video modes the program distinguishes.
 constexpr uint8_t kVideoModeColourText = 3;
 constexpr uint8_t kVideoModeMonochrome = 7;
@@ -158,6 +168,11 @@ class Platform {
   // has; a network connection or a pseudo-terminal has none, and ends the
   // call when DTR is lowered or the line is handed back.
   virtual bool LineHasModemControl() { return true; }
+  // Not a driver call: the line a drop file names, told before the first
+  // FossilInit, for a machine whose own setting names no line. A socket
+  // descriptor that is no socket (a pseudo-terminal) means standard input
+  // and output.
+  virtual void UseDroppedLine(const DroppedLine& /*line*/) {}
   // Something the machine could not do at start-up that the sysop must
   // hear of, for the chat log (said on standard error already); given once,
   // empty when there is nothing.

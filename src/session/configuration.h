@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "hostkit/drop_files.h"
 #include "hostkit/host_parameters.h"
 #include "platform/bounded_text.h"
 #include "session/startup.h"
@@ -30,11 +31,15 @@ struct HostSettings {
   // that cannot be read leaves the earlier content, which the configuration
   // then uses as it is.
   HostParameterRecord hostParameters;
+  // The drop file the caller came from (then the two files above are not
+  // read); empty when the BBS's own files tell.
+  PathText dropFilePath;
+  DropFile dropFile;
 };
 
 // The settings of GABBY.CTL. Each read first restores hangUpCommand,
-// disturbLine, typeSpeed, logEnabled, the macros 2..40, substCount and
-// menuKeyColour; the rest keeps what it held.
+// disturbLine, typeSpeed, logEnabled, the macros 2..40, substCount,
+// menuKeyColour and the drop-file keys; the rest keeps what it held.
 struct Configuration {
   Text<20> hangUpCommand;
   Text<255> storyBoxPath;
@@ -55,6 +60,14 @@ struct Configuration {
   Text<16> normalColourSeq;
   // The hot letters of the sysop's menus: 12 on a colour display, 0 else.
   int16_t menuKeyColour = 0;
+  // DROPFILE=: the drop file to read when the command line names none.
+  PathText dropFilePath;
+  // SYSOPNAME=: the sysop's name when a drop file does not give it.
+  Text<36> sysopName;
+  // DROPSOCKET=TELNET: a socket a drop file hands over still speaks telnet
+  // (a raw client socket); by default it carries clean bytes, the BBS
+  // having taken the telnet out.
+  bool dropSocketTelnet = false;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

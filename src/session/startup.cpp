@@ -16,6 +16,7 @@
 #include "screen/key_match.h"
 #include "screen/screen.h"
 #include "session/configuration.h"
+#include "session/drop_file_caller.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 
@@ -65,6 +66,7 @@ void ParseCommandLine() {
   session.commandLine.sysopInitiated = false;
   session.commandLine.testMode = false;
   session.commandLine.ctlPath.clear();
+  session.commandLine.dropFilePath.clear();
   const std::vector<std::string> arguments = Plat().Arguments();
   if (arguments.empty()) ShowUsage();
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -80,6 +82,10 @@ void ParseCommandLine() {
     } else if (option.rfind("-C", 0) == 0) {
       // The directory as typed: Linux paths are case-sensitive.
       session.commandLine.ctlPath = arguments[i].substr(2);
+    } else if (option == "-D" && i + 1 < arguments.size()) {
+      session.commandLine.dropFilePath = arguments[++i];
+    } else if (option.rfind("-D", 0) == 0) {
+      session.commandLine.dropFilePath = arguments[i].substr(2);
     }
   }
 }
@@ -96,17 +102,21 @@ void ShowUsage() {
   console.WriteLine("  -s : The SYSOP is initiating the chat.");
   console.WriteLine("  -t : TEST mode without the user on-line.");
   console.WriteLine("  -c : CTL_Path override for the environment.");
+  console.WriteLine("  -d : the BBS's Drop file (DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFOx.DEF,");
+  console.WriteLine("       BBSDEV.DRP) instead of its last-user file.");
   console.WriteLine("");
   console.WriteLine("  Environment: GABBY          the directory of GABBY.CTL (as -c)");
   console.WriteLine("               GABBY_LINE     the caller's line (stdio, socket:N, telnet:N,");
   console.WriteLine("                              listen:PORT, serial:DEVICE, null)");
   console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, or none");
   console.WriteLine("               GABBY_DRIVE_X  the Linux directory of DOS drive X:");
+  console.WriteLine("               BBSDEV_DRP     the drop file BBSDEV.DRP (as -d)");
   console.LowVideo();
   Plat().ExitProcess(kExitNormal);
 }
 
 void TakeCallerRecord() {
+  if (TakeDropFileCaller()) return;
   UserRecord record;
   ReadLastUser(session.host.lastUserFile.view(), record);
   if (TakeIoError() != 0) FatalError(2);

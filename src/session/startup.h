@@ -20,9 +20,11 @@ struct CommandLine {
   bool testMode = false;
   // "-C": the directory of GABBY.CTL, the scripts, GABBY.DAT and GABBY.LOG.
   PathText ctlPath;
+  // "-D": the BBS's drop file that tells the caller and the line.
+  PathText dropFilePath;
 };
 
-// The caller on line, from the BBS's last-user record.
+// The caller on line, from the BBS's drop file or its last-user record.
 struct CallerInfo {
   Text<36> callerName;
   Text<20> callerFirstName;

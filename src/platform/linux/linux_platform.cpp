@@ -74,6 +74,21 @@ void LinuxPlatform::OpenConsole() {
   if (!device.empty()) exitNote_ = "GABBY_CONSOLE: " + error;
 }
 
+void LinuxPlatform::UseDroppedLine(const DroppedLine& line) {
+  const char* setting = std::getenv("GABBY_LINE");
+  if (setting != nullptr && *setting != '\0') return;
+  droppedLine_ = DroppedLineSetting(line);
+  lineIsStdio_ = droppedLine_ == "stdio";
+  // The caller's terminal is never the sysop's console: a BBS that runs the
+  // door on the caller's pseudo-terminal leaves the sysop none.
+  const char* console = std::getenv("GABBY_CONSOLE");
+  if (!hasConsole_ || !lineIsStdio_ || (console != nullptr && *console != '\0')) return;
+  if (SameTerminal(STDIN_FILENO, "/dev/tty") || SameTerminal(STDOUT_FILENO, "/dev/tty")) {
+    terminal_.Close();
+    hasConsole_ = false;
+  }
+}
+
 std::string LinuxPlatform::TakeStartupNote() {
   std::string note;
   note.swap(startupNote_);

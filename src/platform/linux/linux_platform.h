@@ -96,6 +96,7 @@ class LinuxPlatform : public Platform {
   bool LineHasTelephone() override;
   bool LineHasModemControl() override;
   std::string TakeStartupNote() override;
+  void UseDroppedLine(const DroppedLine& line) override;
 
  private:
   // linux_platform.cpp.
@@ -191,6 +192,9 @@ class LinuxPlatform : public Platform {
 
   std::unique_ptr<LineBackend> line_;
   bool lineIsStdio_ = false;
+  // The line a drop file named, as a GABBY_LINE setting; used when
+  // GABBY_LINE names none.
+  std::string droppedLine_;
   bool carrierLost_ = false;
   // A signal asked the program to end.
   bool endRequested_ = false;

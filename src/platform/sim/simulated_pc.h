@@ -222,6 +222,8 @@ class SimulatedPc : public Platform {
   uint32_t BlockingWaits() const { return blockingWaits_; }
   uint32_t RandomSeeds() const { return randomSeeds_; }
   bool CarrierNow() const { return carrier_; }
+  // The line a drop file named, once the program told it.
+  const std::optional<DroppedLine>& LineDropped() const { return droppedLine_; }
   bool DtrRaised() const { return dtr_; }
   // Scheduled input not yet taken by the program (due or not).
   std::size_t KeysLeft() const { return keys_.size(); }
@@ -277,6 +279,7 @@ class SimulatedPc : public Platform {
   void FossilPurgeInput(uint16_t port) override;
   bool LineHasTelephone() override { return telephone_; }
   bool LineHasModemControl() override { return modemControl_; }
+  void UseDroppedLine(const DroppedLine& line) override { droppedLine_ = line; }
 
   void SeedRandomFromTime() override { ++randomSeeds_; }
   uint32_t Random(uint32_t n) override;
@@ -359,6 +362,7 @@ class SimulatedPc : public Platform {
   bool hangUpOnDtrLow_ = true;
   bool telephone_ = true;
   bool modemControl_ = true;
+  std::optional<DroppedLine> droppedLine_;
 
   std::vector<SentByte> sent_;
   std::unique_ptr<CallerScreen> callerScreen_;
