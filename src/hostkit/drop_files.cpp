@@ -56,7 +56,7 @@ bool SplitLines(std::string_view content, Lines& lines, DropFileFault& fault) {
     const unsigned char c = static_cast<unsigned char>(content[i]);
     const int number = static_cast<int>(lines.size()) + 1;
     if (IsBinary(c)) {
-      fault = {number, "holds binary data, not text"};
+      fault = {number, "holds binary data"};
       return false;
     }
     if (c == '\n' || c == '\r') {
@@ -128,8 +128,7 @@ long ComPortNumber(std::string_view text) {
 
 bool NeedLines(const Lines& lines, std::size_t n, std::string_view what, DropFileFault& fault) {
   if (lines.size() >= n) return true;
-  fault = {static_cast<int>(n), "is missing (" + std::string(what) +
-                                    "): the file ends after line " + std::to_string(lines.size())};
+  fault = {static_cast<int>(n), "(" + std::string(what) + ") is missing"};
   return false;
 }
 

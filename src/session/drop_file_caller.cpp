@@ -32,11 +32,27 @@ std::string OpenFailure(uint16_t code) {
   return "cannot be read (DOS error " + std::to_string(code) + ")";
 }
 
+// The packages differ in the case of the names they write (DOOR32.SYS,
+// door32.sys), and a Linux path is taken as it is: a name not found as
+// given is looked for in its directory without regard to case.
+FileHandle OpenInAnyCase(const std::string& path) {
+  DosFiles& files = Plat().Files();
+  const FileHandle file = files.Open(path, FileAccess::kRead);
+  if (file != kNoFile || path.find_first_of("*?") != std::string::npos) return file;
+  files.TakeIoResult();
+  FindData found;
+  if (files.FindFirst(path, kAttrAnyFile, found) != 0) {
+    files.Open(path, FileAccess::kRead);  // the error of the name as given
+    return kNoFile;
+  }
+  return files.Open(found.directory + "/" + found.name, FileAccess::kRead);
+}
+
 // The file's bytes, at most one more than a drop file may hold.
 std::string ReadDropFile(const std::string& path) {
   DosFiles& files = Plat().Files();
   TakeIoError();
-  const FileHandle file = files.Open(path, FileAccess::kRead);
+  const FileHandle file = OpenInAnyCase(path);
   if (const uint16_t code = LastIoError(); code != 0 || file == kNoFile) {
     DropFileFails(path, {0, OpenFailure(code)});
   }
@@ -99,8 +115,8 @@ bool TakeDropFileCaller() {
   const DropFileType type = DropFileTypeOf(path);
   if (type == DropFileType::kUnknown) {
     DropFileFails(path, {0,
-                         "has a name GABBY does not know (DOOR32.SYS, DOOR.SYS, CHAIN.TXT, "
-                         "DORINFOx.DEF or BBSDEV.DRP)"});
+                         "has an unknown name (DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFOx.DEF, "
+                         "BBSDEV.DRP)"});
   }
   DropFile& drop = session.host.dropFile;
   DropFileFault fault;

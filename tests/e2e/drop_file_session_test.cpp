@@ -148,19 +148,19 @@ TEST_P(BadDropFileTest, EndsWithOneLineNamingTheFileAndTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, BadDropFileTest,
-    ::testing::Values(
-        BadDropFile{"Missing", "DOOR32.SYS", "", true, " not found ***"},
-        BadDropFile{"Empty", "DOOR32.SYS", "", false, " is empty ***"},
-        BadDropFile{"Binary", "DOOR.SYS",
-                    std::string("COM1:\r\n\x7f"
-                                "ELF\x02\x01",
-                                13),
-                    false, ", line 2 holds binary data"},
-        BadDropFile{"CutBeforeTheName", "DOOR.SYS", "COM1:\r\n2400\r\n8\r\n", false,
-                    ", line 10 is missing (the caller's name): the file ends after line 3"},
-        BadDropFile{"NoNumber", "DOOR32.SYS", "2\nfive\n\n\n\nBob\n", false,
-                    ", line 2 should hold a number"},
-        BadDropFile{"UnknownName", "DROP.TXT", "Bob\n", false, " has a name GABBY does not know"}),
+    ::testing::Values(BadDropFile{"Missing", "DOOR32.SYS", "", true, " not found ***"},
+                      BadDropFile{"Empty", "DOOR32.SYS", "", false, " is empty ***"},
+                      BadDropFile{"Binary", "DOOR.SYS",
+                                  std::string("COM1:\r\n\x7f"
+                                              "ELF\x02\x01",
+                                              13),
+                                  false, ", line 2 holds binary data"},
+                      BadDropFile{"CutBeforeTheName", "DOOR.SYS", "COM1:\r\n2400\r\n8\r\n", false,
+                                  ", line 10 (the caller's name) is missing ***"},
+                      BadDropFile{"NoNumber", "DOOR32.SYS", "2\nfive\n\n\n\nBob\n", false,
+                                  ", line 2 should hold a number"},
+                      BadDropFile{"UnknownName", "DROP.TXT", "Bob\n", false,
+                                  " has an unknown name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

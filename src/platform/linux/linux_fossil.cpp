@@ -61,6 +61,10 @@ bool LinuxPlatform::SysopEndsWait() {
 }
 
 uint16_t LinuxPlatform::FossilInit(uint16_t) {
+  if (consoleDeferred_) {
+    consoleDeferred_ = false;
+    OpenConsoleNow();
+  }
   if (!line_) {
     std::string error;
     std::string setting = GetEnv("GABBY_LINE").value_or("");

@@ -101,6 +101,8 @@ class LinuxPlatform : public Platform {
  private:
   // linux_platform.cpp.
   void OpenConsole();
+  // OpenConsole and the signal handlers that restore its terminal.
+  void OpenConsoleNow();
   // Take signals and the keys, the caller's bytes or both that have
   // arrived, without waiting.
   void TakeKeys();
@@ -179,6 +181,10 @@ class LinuxPlatform : public Platform {
 
   TerminalConsole terminal_;
   bool hasConsole_ = false;
+  // Neither GABBY_LINE nor GABBY_CONSOLE is set and the terminal may be the
+  // caller's: the console opens once the line is known (UseDroppedLine, or
+  // the first FossilInit without a drop file).
+  bool consoleDeferred_ = false;
   uint64_t lastDrawMs_ = 0;
   // Keys or caller bytes were taken since the console was last drawn.
   bool inputSinceDraw_ = false;
