@@ -216,8 +216,8 @@ bool ParseDorInfo(const Lines& lines, DropFile& record, DropFileFault& fault) {
   return NeedName(record, 7, fault);
 }
 
-// One UTF-8 character as its CP437 byte; "?" for one CP437 lacks and for a
-// broken sequence.
+// Each UTF-8 character as its CP437 byte; "?" for one CP437 lacks, for a
+// broken sequence and for an over-long one (which could smuggle in a NUL).
 std::string Utf8TextAsCp437(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
@@ -239,7 +239,7 @@ std::string Utf8TextAsCp437(std::string_view text) {
     }
     i += whole ? static_cast<std::size_t>(length) : 1;
     char byte = '?';
-    if (whole && code < 0x80) {
+    if (whole && length == 1) {
       byte = static_cast<char>(code);
     } else if (whole) {
       for (int b = 0x80; b < 0x100; ++b) {
