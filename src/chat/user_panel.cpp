@@ -25,9 +25,45 @@ void ToRightColumn() { Plat().console.GotoXY(kRightColumn, Plat().console.WhereY
 
 void NewLine() { Plat().console.Write("\r\n"); }
 
+// What the BBS's drop file said of the caller; its security level is the
+// BBS's own number, which the old family's privilege names do not fit.
+void ShowDropFilePanel(const DropFile& drop) {
+  Plat().console.TextBackground(0);
+  NewLine();
+
+  Entry("User     : ", DropCallerName(drop));
+  if (!drop.alias.empty() && drop.alias != DropCallerName(drop)) {
+    ToRightColumn();
+    Entry("AKA      : ", drop.alias);
+  }
+  NewLine();
+
+  Entry("City     : ", drop.city);
+  if (!drop.phone.empty()) {
+    ToRightColumn();
+    Entry("Modem n\xA7 : ", drop.phone);
+  }
+  NewLine();
+
+  Entry("Level    : ", drop.security);
+  ToRightColumn();
+  Entry("Min. left: ", NumberToText(static_cast<int32_t>(drop.minutesLeft)));
+  NewLine();
+
+  Entry("Node     : ", NumberToText(static_cast<int32_t>(drop.node)));
+  ToRightColumn();
+  Entry("Screen   : ",
+        NumberToText(drop.columns) + " x " + NumberToText(drop.rows) + (drop.ansi ? " ANSI" : ""));
+  NewLine();
+}
+
 }  // namespace
 
 void ShowCallerPanel() {
+  if (!session.host.dropFilePath.empty()) {
+    ShowDropFilePanel(session.host.dropFile);
+    return;
+  }
   // When the file cannot be read now, the panel still shows who is on line:
   // the record starts with the caller's name and otherwise stays empty.
   UserRecord record;

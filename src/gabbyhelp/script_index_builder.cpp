@@ -67,8 +67,13 @@ void ReadHelpConfiguration() {
     Plat().ExitProcess(kExitNoConfiguration);
   }
   Line line;
-  while (ReadTextLine(file, line)) MatchKey(line.view(), "PRMPATH=", gabbyHelp.prmName);
-  ReadHostParameters(gabbyHelp.prmName.view(), gabbyHelp.hostParameters);
+  while (ReadTextLine(file, line)) {
+    MatchKey(line.view(), "PRMPATH=", gabbyHelp.prmName);
+    MatchKey(line.view(), "SYSOPNAME=", gabbyHelp.configuredSysopName);
+  }
+  // A BBS that hands GABBY drop files has no parameter file to name.
+  if (!gabbyHelp.prmName.empty())
+    ReadHostParameters(gabbyHelp.prmName.view(), gabbyHelp.hostParameters);
   gabbyHelp.systemPath = gabbyHelp.hostParameters.paramTexts[kParamSlotUserFileDirectory];
   CloseTextFile(file);
   // The close's error, or the parameter reader's (a missing file, 200, 201):
@@ -91,6 +96,13 @@ void ReadLanguageOption() {
 // built, and the error becomes the exit code (unless an earlier error
 // already holds it) so that a batch file sees that something was wrong.
 void ReadSysopRecord() {
+  if (gabbyHelp.prmName.empty()) {
+    Console().WriteLine("No PRMPATH= in GABBY.CTL: the sysop's name from SYSOPNAME=, the language");
+    Console().WriteLine("from -L (1 without it)");
+    gabbyHelp.sysopName = gabbyHelp.configuredSysopName;
+    if (gabbyHelp.language == 0) gabbyHelp.language = 1;
+    return;
+  }
   const std::string userFile = gabbyHelp.systemPath.str() + "USER.DAT";
   ReadUserRecord(userFile, 1, gabbyHelp.sysopRecord);
   if (const uint16_t error = LastIoError()) {

@@ -26,6 +26,9 @@ struct GabbyHelpState {
   Text<255> directory;
   // The last PRMPATH= line of GABBY.CTL.
   Text<255> prmName;
+  // SYSOPNAME= of GABBY.CTL: the sysop's name on a system without the
+  // parameter file.
+  Text<36> configuredSysopName;
   // Text slot 5 of the host parameter record: where USER.DAT lies.
   Text<64> systemPath;
   Text<36> sysopName;

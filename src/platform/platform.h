@@ -52,6 +52,16 @@ struct CommandProcessorResult {
   std::string failure;
 };
 
+// The caller's line as a BBS's drop file hands it over.
+struct DroppedLine {
+  // The descriptor the drop file names for a socket line; -1 when it names
+  // none (the caller is then on standard input and output).
+  int socketFd = -1;
+  // The socket still speaks telnet (a raw client socket) rather than
+  // carrying the clean bytes of a BBS that took the telnet out.
+  bool telnet = false;
+};
+
 // BIOS video modes the program distinguishes.
 constexpr uint8_t kVideoModeColourText = 3;
 constexpr uint8_t kVideoModeMonochrome = 7;
@@ -190,6 +200,11 @@ class Platform {
   // CP437 to UTF-8 and what the caller types from UTF-8 to CP437, a
   // character CP437 lacks as '?'. Said once the line is open.
   virtual void LineConvertsUtf8(bool /*utf8*/) {}
+  // Not a driver call: the line a drop file names, told before the first
+  // FossilInit, for a machine whose own setting names no line. A socket
+  // descriptor that is no socket (a pseudo-terminal) means standard input
+  // and output.
+  virtual void UseDroppedLine(const DroppedLine& /*line*/) {}
   // Something the machine could not do at start-up that the sysop must
   // hear of, for the chat log (said on standard error already); given once,
   // empty when there is nothing.

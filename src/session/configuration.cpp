@@ -32,6 +32,9 @@ void SetBeforeEachRead() {
   session.config.logEnabled = true;
   for (int slot = 2; slot <= kMacroSlots; ++slot) session.config.macroTexts[slot] = kBlankMacro;
   session.config.substCount = 0;
+  session.config.dropFilePath.clear();
+  session.config.sysopName.clear();
+  session.config.dropSocketTelnet = false;
   session.config.menuKeyColour = IsColourDisplay() ? 12 : 0;
 }
 
@@ -72,6 +75,11 @@ void TakeConfigurationLine(std::string_view line, Line& prmPath) {
   MatchNumberKey(line, "SYSCOL=", session.config.sysopColour);
   MatchNumberKey(line, "TYPESPEED=", session.config.typeSpeed);
   MatchKey(line, "CHARSET=", session.config.charset);
+  MatchKey(line, "DROPFILE=", session.config.dropFilePath);
+  MatchKey(line, "SYSOPNAME=", session.config.sysopName);
+  if (LineHasKey(line, "DROPSOCKET=")) {
+    session.config.dropSocketTelnet = UpperCaseText(line.substr(11)).rfind("TELNET", 0) == 0;
+  }
   if (LineHasKey(line, "LOGOFF")) session.config.logEnabled = false;
   TakeMacroLine(line);
   TakeSubstitutionLine(line);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "hostkit/drop_files.h"
 #include "hostkit/host_parameters.h"
 #include "platform/bounded_text.h"
 #include "session/startup.h"
@@ -30,11 +31,15 @@ struct HostSettings {
   // that cannot be read leaves the earlier content, which the configuration
   // then uses as it is.
   HostParameterRecord hostParameters;
+  // The drop file the caller came from (then the two files above are not
+  // read); empty when the BBS's own files tell.
+  PathText dropFilePath;
+  DropFile dropFile;
 };
 
 // The settings of GABBY.CTL. Each read first restores hangUpCommand,
-// disturbLine, typeSpeed, logEnabled, the macros 2..40, substCount and
-// menuKeyColour; the rest keeps what it held.
+// disturbLine, typeSpeed, logEnabled, the macros 2..40, substCount,
+// menuKeyColour and the drop-file keys; the rest keeps what it held.
 struct Configuration {
   Text<20> hangUpCommand;
   Text<255> storyBoxPath;
@@ -58,6 +63,14 @@ struct Configuration {
   // CHARSET=: the caller's character set when neither -E nor the drop file
   // names one; empty for CP437.
   Text<32> charset;
+  // DROPFILE=: the drop file to read when the command line names none.
+  PathText dropFilePath;
+  // SYSOPNAME=: the sysop's name when a drop file does not give it.
+  Text<36> sysopName;
+  // DROPSOCKET=TELNET: a socket a drop file hands over still speaks telnet
+  // (a raw client socket); by default it carries clean bytes, the BBS
+  // having taken the telnet out.
+  bool dropSocketTelnet = false;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "session/caller_charset.h"
 #include "session/configuration.h"
+#include "session/drop_file_caller.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 
@@ -78,6 +79,7 @@ void ParseCommandLine() {
   session.commandLine.testMode = false;
   session.commandLine.ctlPath.clear();
   session.commandLine.charset.clear();
+  session.commandLine.dropFilePath.clear();
   const std::vector<std::string> arguments = Plat().Arguments();
   if (arguments.empty()) ShowUsage();
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -97,6 +99,10 @@ void ParseCommandLine() {
       TakeCharsetOption(arguments[++i]);
     } else if (option.rfind("-E", 0) == 0) {
       TakeCharsetOption(arguments[i].substr(2));
+    } else if (option == "-D" && i + 1 < arguments.size()) {
+      session.commandLine.dropFilePath = arguments[++i];
+    } else if (option.rfind("-D", 0) == 0) {
+      session.commandLine.dropFilePath = arguments[i].substr(2);
     }
   }
 }
@@ -114,17 +120,21 @@ void ShowUsage() {
   console.WriteLine("  -t : TEST mode without the user on-line.");
   console.WriteLine("  -c : CTL_Path override for the environment.");
   console.WriteLine("  -e : Character set of the caller: -eutf-8, or -ecp437 (the default).");
+  console.WriteLine("  -d : the BBS's Drop file (DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFOx.DEF,");
+  console.WriteLine("       BBSDEV.DRP) instead of its last-user file.");
   console.WriteLine("");
   console.WriteLine("  Environment: GABBY          the directory of GABBY.CTL (as -c)");
   console.WriteLine("               GABBY_LINE     the caller's line (stdio, socket:N, telnet:N,");
   console.WriteLine("                              listen:PORT, serial:DEVICE, null)");
   console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, or none");
   console.WriteLine("               GABBY_DRIVE_X  the Linux directory of DOS drive X:");
+  console.WriteLine("               BBSDEV_DRP     the drop file BBSDEV.DRP (as -d)");
   console.LowVideo();
   Plat().ExitProcess(kExitNormal);
 }
 
 void TakeCallerRecord() {
+  if (TakeDropFileCaller()) return;
   UserRecord record;
   ReadLastUser(session.host.lastUserFile.view(), record);
   if (TakeIoError() != 0) FatalError(2);

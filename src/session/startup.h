@@ -23,9 +23,11 @@ struct CommandLine {
   // "-E<set>": the character set of the caller's terminal, by its known
   // name ("UTF-8", "CP437"); empty when not given.
   Text<16> charset;
+  // "-D": the BBS's drop file that tells the caller and the line.
+  PathText dropFilePath;
 };
 
-// The caller on line, from the BBS's last-user record.
+// The caller on line, from the BBS's drop file or its last-user record.
 struct CallerInfo {
   Text<36> callerName;
   Text<20> callerFirstName;

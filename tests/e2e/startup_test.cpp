@@ -117,7 +117,8 @@ TEST_P(UsageOptionTest, ShowsTheUsageScreenWithTheEnvironmentSettings) {
   EXPECT_EQ(RunGabby({"-S", GetParam()}), 0);
   EXPECT_EQ(pc.SysopRow(4), "  Usage: GABBY [-u] [-s] [-t] [-c]");
   const std::string screen = pc.SysopText();
-  for (const char* setting : {"GABBY ", "GABBY_LINE", "GABBY_CONSOLE", "GABBY_DRIVE_X"}) {
+  for (const char* setting :
+       {"GABBY ", "GABBY_LINE", "GABBY_CONSOLE", "GABBY_DRIVE_X", "BBSDEV_DRP", "  -d : "}) {
     EXPECT_NE(screen.find(setting), std::string::npos) << setting;
   }
   EXPECT_TRUE(pc.FossilCalls().empty());

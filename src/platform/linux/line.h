@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace gabby {
 
 class LineBackend {
@@ -82,6 +84,11 @@ class LineBackend {
 // Opens the line GABBY_LINE names. On failure returns nullptr and says why
 // in error (which the program shows as "no driver").
 std::unique_ptr<LineBackend> OpenLine(const std::string& setting, std::string& error);
+
+// The GABBY_LINE setting for the line a drop file names: "socket:N" or
+// "telnet:N" for a descriptor that is a socket, "stdio" for anything else
+// (a pseudo-terminal handed over as the socket, a local or a serial call).
+std::string DroppedLineSetting(const DroppedLine& line);
 
 // The back-ends, for OpenLine and the tests.
 std::unique_ptr<LineBackend> OpenStdioLine(std::string& error);

@@ -1,5 +1,6 @@
 // GABBY_LINE: which back-end carries the caller.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <string_view>
@@ -33,6 +34,13 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 void NoteLineHangUp() { lineHungUp = 1; }
 
 bool LineHangUpNoted() { return lineHungUp != 0; }
+
+std::string DroppedLineSetting(const DroppedLine& line) {
+  struct stat status {};
+  if (line.socketFd < 0 || fstat(line.socketFd, &status) != 0 || !S_ISSOCK(status.st_mode))
+    return "stdio";
+  return (line.telnet ? "telnet:" : "socket:") + std::to_string(line.socketFd);
+}
 
 std::unique_ptr<LineBackend> OpenLine(const std::string& setting, std::string& error) {
   const std::string_view text = setting;

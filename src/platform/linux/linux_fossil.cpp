@@ -64,9 +64,14 @@ bool LinuxPlatform::SysopEndsWait() {
 }
 
 uint16_t LinuxPlatform::FossilInit(uint16_t) {
+  if (consoleDeferred_) {
+    consoleDeferred_ = false;
+    OpenConsoleNow();
+  }
   if (!line_) {
     std::string error;
-    const std::string setting = GetEnv("GABBY_LINE").value_or("");
+    std::string setting = GetEnv("GABBY_LINE").value_or("");
+    if (setting.empty()) setting = droppedLine_;
     SetStallLimitFromEnvironment(GetEnv("GABBY_STALL_SECONDS").value_or(""));
     const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
     bool sysopEndedWait = false;

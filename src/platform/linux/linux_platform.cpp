@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,11 +26,12 @@ namespace gabby {
 
 namespace {
 
-// True when both descriptors are the same terminal device.
-bool SameTerminal(int fd, const char* path) {
-  struct stat a {}, b {};
-  if (fstat(fd, &a) != 0 || stat(path, &b) != 0) return false;
-  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+// True when fd is this process's controlling terminal, the one /dev/tty
+// opens (which stat() of /dev/tty itself cannot tell: that is a device of
+// its own).
+bool IsControllingTerminal(int fd) {
+  const pid_t session = getsid(0);
+  return isatty(fd) && session != -1 && tcgetsid(fd) == session;
 }
 
 }  // namespace
@@ -51,6 +53,20 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
   files_.MapDrivesFromEnvironment();
   const char* line = std::getenv("GABBY_LINE");
   lineIsStdio_ = line != nullptr && std::string(line) == "stdio";
+  const char* console = std::getenv("GABBY_CONSOLE");
+  // Without either setting a BBS may have started the door on the caller's
+  // terminal, which a drop file tells: the console waits for the line.
+  consoleDeferred_ = (line == nullptr || *line == '\0') &&
+                     (console == nullptr || *console == '\0') &&
+                     (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO));
+  if (consoleDeferred_) {
+    InstallSignalHandlers(nullptr);
+    return;
+  }
+  OpenConsoleNow();
+}
+
+void LinuxPlatform::OpenConsoleNow() {
   OpenConsole();
   InstallSignalHandlers(hasConsole_ ? &terminal_ : nullptr);
 }
@@ -63,7 +79,7 @@ void LinuxPlatform::OpenConsole() {
   if (device == "none") return;
   // The caller's terminal is never the sysop's console.
   if (device.empty() && lineIsStdio_ &&
-      (SameTerminal(STDIN_FILENO, "/dev/tty") || SameTerminal(STDOUT_FILENO, "/dev/tty"))) {
+      (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO))) {
     return;
   }
   std::string error;
@@ -74,6 +90,17 @@ void LinuxPlatform::OpenConsole() {
   startupNote_ = "GABBY: no console for the sysop: " + error;
   ReportError(startupNote_);
   if (!device.empty()) exitNote_ = "GABBY_CONSOLE: " + error;
+}
+
+void LinuxPlatform::UseDroppedLine(const DroppedLine& line) {
+  const char* setting = std::getenv("GABBY_LINE");
+  if (setting != nullptr && *setting != '\0') return;
+  droppedLine_ = DroppedLineSetting(line);
+  lineIsStdio_ = droppedLine_ == "stdio";
+  // On standard input and output the terminal is the caller's: the sysop
+  // has no console then, unless GABBY_CONSOLE names one.
+  if (consoleDeferred_ && !lineIsStdio_) OpenConsoleNow();
+  consoleDeferred_ = false;
 }
 
 std::string LinuxPlatform::TakeStartupNote() {

@@ -102,10 +102,13 @@ class LinuxPlatform : public Platform {
   std::string TakeStartupNote() override;
   // line_utf8.cpp: a converting line in front of line_.
   void LineConvertsUtf8(bool utf8) override;
+  void UseDroppedLine(const DroppedLine& line) override;
 
  private:
   // linux_platform.cpp.
   void OpenConsole();
+  // OpenConsole and the signal handlers that restore its terminal.
+  void OpenConsoleNow();
   // Take signals and the keys, the caller's bytes or both that have
   // arrived, without waiting.
   void TakeKeys();
@@ -184,6 +187,10 @@ class LinuxPlatform : public Platform {
 
   TerminalConsole terminal_;
   bool hasConsole_ = false;
+  // Neither GABBY_LINE nor GABBY_CONSOLE is set and the terminal may be the
+  // caller's: the console opens once the line is known (UseDroppedLine, or
+  // the first FossilInit without a drop file).
+  bool consoleDeferred_ = false;
   uint64_t lastDrawMs_ = 0;
   // Keys or caller bytes were taken since the console was last drawn.
   bool inputSinceDraw_ = false;
@@ -197,6 +204,9 @@ class LinuxPlatform : public Platform {
 
   std::unique_ptr<LineBackend> line_;
   bool lineIsStdio_ = false;
+  // The line a drop file named, as a GABBY_LINE setting; used when
+  // GABBY_LINE names none.
+  std::string droppedLine_;
   bool carrierLost_ = false;
   // A signal asked the program to end.
   bool endRequested_ = false;

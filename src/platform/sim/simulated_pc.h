@@ -228,6 +228,8 @@ class SimulatedPc : public Platform {
   uint32_t BlockingWaits() const { return blockingWaits_; }
   uint32_t RandomSeeds() const { return randomSeeds_; }
   bool CarrierNow() const { return carrier_; }
+  // The line a drop file named, once the program told it.
+  const std::optional<DroppedLine>& LineDropped() const { return droppedLine_; }
   bool DtrRaised() const { return dtr_; }
   // The program had the line convert to and from UTF-8.
   bool LineUtf8() const { return lineUtf8_; }
@@ -292,6 +294,7 @@ class SimulatedPc : public Platform {
   // From then on the caller's bytes (those scheduled and those to come)
   // reach the program as CP437, and what it sends goes out as UTF-8.
   void LineConvertsUtf8(bool utf8) override;
+  void UseDroppedLine(const DroppedLine& line) override { droppedLine_ = line; }
 
   void SeedRandomFromTime() override { ++randomSeeds_; }
   uint32_t Random(uint32_t n) override;
@@ -382,6 +385,7 @@ class SimulatedPc : public Platform {
   bool callerUtf8_ = false;
   bool lineUtf8_ = false;
   Utf8Decoder lineDecoder_;
+  std::optional<DroppedLine> droppedLine_;
 
   std::vector<SentByte> sent_;
   std::unique_ptr<CallerScreen> callerScreen_;

@@ -1,0 +1,130 @@
+#include "session/drop_file_caller.h"
+
+#include <string_view>
+
+#include "hostkit/drop_files.h"
+#include "hostkit/io_errors.h"
+#include "platform/platform.h"
+#include "screen/key_match.h"
+#include "session/session_end.h"
+#include "session/session_state.h"
+
+namespace gabby {
+
+namespace {
+
+// The scripts of a caller whose BBS says no language.
+constexpr uint8_t kDropFileLanguage = 1;
+
+[[noreturn]] void DropFileFails(const std::string& path, const DropFileFault& fault) {
+  ShowError(2);
+  std::string where = "drop file " + path;
+  if (fault.line > 0) where += ", line " + std::to_string(fault.line);
+  Plat().console.Write(where + " " + fault.what + " ***\r\n");
+  Plat().ExitProcess(2);
+}
+
+std::string OpenFailure(uint16_t code) {
+  const std::string& refusal = Plat().Files().OpenRefusal();
+  if (!refusal.empty()) return "cannot be read: " + refusal;
+  if (code == kDosFileNotFound || code == kDosPathNotFound) return "not found";
+  if (code == kDosAccessDenied) return "cannot be read (access denied)";
+  return "cannot be read (DOS error " + std::to_string(code) + ")";
+}
+
+// The packages differ in the case of the names they write (DOOR32.SYS,
+// door32.sys), and a Linux path is taken as it is: a name not found as
+// given is looked for in its directory without regard to case.
+FileHandle OpenInAnyCase(const std::string& path) {
+  DosFiles& files = Plat().Files();
+  const FileHandle file = files.Open(path, FileAccess::kRead);
+  if (file != kNoFile || path.find_first_of("*?") != std::string::npos) return file;
+  files.TakeIoResult();
+  FindData found;
+  if (files.FindFirst(path, kAttrAnyFile, found) != 0) {
+    files.Open(path, FileAccess::kRead);  // the error of the name as given
+    return kNoFile;
+  }
+  return files.Open(found.directory + "/" + found.name, FileAccess::kRead);
+}
+
+// The file's bytes, at most one more than a drop file may hold.
+std::string ReadDropFile(const std::string& path) {
+  DosFiles& files = Plat().Files();
+  TakeIoError();
+  const FileHandle file = OpenInAnyCase(path);
+  if (const uint16_t code = LastIoError(); code != 0 || file == kNoFile) {
+    DropFileFails(path, {0, OpenFailure(code)});
+  }
+  std::string content(kDropFileMaxSize + 1, '\0');
+  content.resize(files.ReadSome(file, content.data(), content.size()));
+  const uint16_t code = LastIoError();
+  files.Close(file);
+  LastIoError();
+  if (code != 0)
+    DropFileFails(path, {0, "cannot be read (DOS error " + std::to_string(code) + ")"});
+  return content;
+}
+
+void TakeCaller(const DropFile& drop) {
+  CallerInfo& caller = session.caller;
+  caller.callerName = DropCallerName(drop);
+  caller.callerFirstName = FirstName(caller.callerName.view());
+  session.config.macroTexts[1] = caller.callerFirstName;
+  caller.callerAnsi = drop.ansi;
+  caller.callerLanguage = kDropFileLanguage;
+  caller.callerScreenWidth = static_cast<int16_t>(drop.columns);
+  caller.callerScreenLength = static_cast<int16_t>(drop.rows);
+  // A character set named on the command line outranks the drop file's.
+  if (caller.callerCharset.empty()) caller.callerCharset = drop.charset;
+}
+
+void TakeSysopAndLine(const DropFile& drop) {
+  HostSettings& host = session.host;
+  if (!drop.sysopName.empty()) {
+    host.sysopName = drop.sysopName;
+  } else if (!session.config.sysopName.empty()) {
+    host.sysopName = session.config.sysopName;
+  } else {
+    host.sysopName = "Sysop";
+  }
+  host.sysopFirstName = FirstName(host.sysopName.view());
+  // The line is the platform's to find from what the drop file says; its
+  // carrier is the driver's own.
+  host.fossilPort = 0;
+  host.carrierMask = static_cast<int16_t>(kFossilStatusCarrier);
+  DroppedLine line;
+  if (drop.comm == DropComm::kSocket && drop.commHandle >= 0 && drop.commHandle <= 1 << 30) {
+    line.socketFd = static_cast<int>(drop.commHandle);
+  }
+  line.telnet = session.config.dropSocketTelnet;
+  Plat().UseDroppedLine(line);
+}
+
+}  // namespace
+
+std::string NamedDropFile() {
+  if (!session.commandLine.dropFilePath.empty()) return session.commandLine.dropFilePath.str();
+  if (!session.config.dropFilePath.empty()) return session.config.dropFilePath.str();
+  return Plat().GetEnv("BBSDEV_DRP").value_or("");
+}
+
+bool TakeDropFileCaller() {
+  const std::string path = NamedDropFile();
+  if (path.empty()) return false;
+  const DropFileType type = DropFileTypeOf(path);
+  if (type == DropFileType::kUnknown) {
+    DropFileFails(path, {0,
+                         "has an unknown name (DOOR32.SYS, DOOR.SYS, CHAIN.TXT, DORINFOx.DEF, "
+                         "BBSDEV.DRP)"});
+  }
+  DropFile& drop = session.host.dropFile;
+  DropFileFault fault;
+  if (!ParseDropFile(type, ReadDropFile(path), drop, fault)) DropFileFails(path, fault);
+  session.host.dropFilePath = path;
+  TakeCaller(drop);
+  TakeSysopAndLine(drop);
+  return true;
+}
+
+}  // namespace gabby
