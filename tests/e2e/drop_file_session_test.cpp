@@ -37,6 +37,8 @@ TEST_P(PackageSessionTest, TheCallerOfTheDropFileChats) {
   const PackageDropFile& file = GetParam();
   InstallDoor();
   const std::string path = PutDropFile(file.fileName, file.content);
+  // A drop file that names UTF-8 says the caller's terminal reads it.
+  if (file.expected.charset == "UTF-8") pc.CallerTerminalUtf8();
   pc.CallerTypes(1000, "Hello sysop\r", 20);
   pc.ExtendedKey(2000, kScanAltU);
   pc.StopAt(3000);
