@@ -13,6 +13,7 @@ namespace gabby {
 
 constexpr int kMacroSlots = 40;
 constexpr int kSubstSlots = 50;
+constexpr int16_t kDefaultPageCommandSeconds = 30;
 
 // What the host BBS's parameter file says about this node.
 struct HostSettings {
@@ -55,6 +56,14 @@ struct Configuration {
   Text<16> normalColourSeq;
   // The hot letters of the sysop's menus: 12 on a colour display, 0 else.
   int16_t menuKeyColour = 0;
+  // CONSOLE=TMUX: the sysop's console in a tmux session to attach to;
+  // CONSOLEUSERS= the users besides the door's own who may.
+  bool consoleInTmux = false;
+  Text<255> consoleUsers;
+  // PAGECOMMAND=: the program run when a page starts; PAGETIMEOUT= how many
+  // seconds it may run.
+  Text<255> pageCommand;
+  int16_t pageCommandSeconds = kDefaultPageCommandSeconds;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

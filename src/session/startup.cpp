@@ -18,6 +18,7 @@
 #include "session/configuration.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/sysop_console.h"
 
 namespace gabby {
 
@@ -49,6 +50,7 @@ void StartUp() {
   ParseCommandLine();
   ReadConfiguration();
   TakeCallerRecord();
+  OfferSysopConsole();
   BuildColourSequences();
   if (!InitFossil(TheLineSettings())) FatalError(1);
   ClearBothScreens();

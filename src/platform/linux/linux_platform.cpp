@@ -53,12 +53,17 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv) {
   InstallSignalHandlers(hasConsole_ ? &terminal_ : nullptr);
 }
 
-LinuxPlatform::~LinuxPlatform() { terminal_.Close(); }
+LinuxPlatform::~LinuxPlatform() {
+  terminal_.Close();
+  tmux_.Close();
+}
 
 void LinuxPlatform::OpenConsole() {
   const char* setting = std::getenv("GABBY_CONSOLE");
   std::string device = setting ? setting : "";
   if (device == "none") return;
+  consoleWaitsForTmux_ = device == kTmuxConsole;
+  if (consoleWaitsForTmux_) return;
   // The caller's terminal is never the sysop's console.
   if (device.empty() && lineIsStdio_ &&
       (SameTerminal(STDIN_FILENO, "/dev/tty") || SameTerminal(STDOUT_FILENO, "/dev/tty"))) {
@@ -230,6 +235,7 @@ void LinuxPlatform::EndProcess(int code) {
   const int fd = hasConsole_ ? dup(terminal_.OutputFd()) : STDERR_FILENO;
   if (hasConsole_) terminal_.Close();
   PrintFinalScreen(fd);
+  tmux_.Close();
   std::fflush(nullptr);
   _exit(code);
 }

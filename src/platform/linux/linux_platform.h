@@ -19,6 +19,7 @@
 
 #include "platform/linux/line.h"
 #include "platform/linux/terminal_console.h"
+#include "platform/linux/tmux_console.h"
 #include "platform/platform.h"
 
 namespace gabby {
@@ -96,6 +97,16 @@ class LinuxPlatform : public Platform {
   bool LineHasTelephone() override;
   bool LineHasModemControl() override;
   std::string TakeStartupNote() override;
+
+  // tmux_console_selection.cpp: the console in a tmux session
+  // (GABBY_CONSOLE=tmux, or the configuration's wish when GABBY_CONSOLE
+  // says nothing).
+  void OfferAttachableConsole(const AttachableConsole& console) override;
+  std::string AttachCommand() override { return tmux_.AttachCommand(); }
+  void DescribeActivity(std::string_view activity) override { tmux_.Describe(activity); }
+
+  // side_program.cpp: a program beside the session, ended after its bound.
+  std::string StartSideProgram(const SideProgram& program) override;
 
  private:
   // linux_platform.cpp.
@@ -178,6 +189,9 @@ class LinuxPlatform : public Platform {
 
   TerminalConsole terminal_;
   bool hasConsole_ = false;
+  TmuxConsole tmux_;
+  // GABBY_CONSOLE=tmux: the console opens once the door names its node.
+  bool consoleWaitsForTmux_ = false;
   uint64_t lastDrawMs_ = 0;
   // Keys or caller bytes were taken since the console was last drawn.
   bool inputSinceDraw_ = false;
