@@ -103,7 +103,8 @@ bool TmuxConsole::Open(const AttachableConsole& console, std::string& terminalPa
       {true, "window-size", "manual"},
       {true, "remain-on-exit", "off"},
       {false, "destroy-unattached", "off"},
-      {false, "status-right", "GABBY node " + node_},
+      {false, "status-left-length", "40"},
+      {false, "status-right", "GABBY node " + node_ + "  Ctrl-b d detaches"},
   };
   std::vector<std::string> settings;
   for (const auto& option : options) {
