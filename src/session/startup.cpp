@@ -102,7 +102,7 @@ void ShowUsage() {
   console.WriteLine("  Environment: GABBY          the directory of GABBY.CTL (as -c)");
   console.WriteLine("               GABBY_LINE     the caller's line (stdio, socket:N, telnet:N,");
   console.WriteLine("                              listen:PORT, serial:DEVICE, null)");
-  console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, or none");
+  console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, tmux or none");
   console.WriteLine("               GABBY_DRIVE_X  the Linux directory of DOS drive X:");
   console.LowVideo();
   Plat().ExitProcess(kExitNormal);
