@@ -115,6 +115,11 @@ std::string LinuxPlatform::StartSideProgram(const SideProgram& program) {
     // (the caller's line above all) but its own two descriptors.
     setsid();
     if (fork() != 0) _exit(0);
+    // The door's handlers write to the door's wake-up pipe, which is not
+    // the watcher's.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+      signal(sig, SIG_DFL);
+    }
     const int keepOutput = fcntl(outputFd, F_DUPFD, 100);
     const int keepReport = fcntl(report[1], F_DUPFD, 101);
     const int null = open("/dev/null", O_RDWR);
