@@ -174,6 +174,52 @@ TEST_F(AttachableConsole, TheListNamesEachNodeAndWhatItDoes) {
   EXPECT_NE(Shell(Attach() + " 7 2>&1").find("no console of node 7"), std::string::npos);
 }
 
+TEST_F(AttachableConsole, EachNodeHasAConsoleOfItsOwn) {
+  DemoSystem second;
+  ASSERT_TRUE(second.Made());
+  tools::ParameterFileSpec node2;
+  node2.taskNumber = 2;
+  node2.strings[5] = "C:\\BBS\\";
+  node2.strings[16] = "Demo Sysop";
+  ASSERT_TRUE(
+      tools::WriteBytesToFile(second.Dir() + "/BBS/OPUS.PRM", tools::BuildParameterFile(node2)));
+  std::filesystem::copy_file(second.Dir() + "/BBS/LASTUS01.DAT",
+                             second.Dir() + "/BBS/LASTUS02.DAT");
+  HeadlessDoor one(demo, ConsoleSocket(), {"-s"});
+  HeadlessDoor two(second, ConsoleSocket(), {"-u"});
+  ASSERT_TRUE(WaitUntil(
+      [&] { return one.ConsoleExists("gabby-node1") && two.ConsoleExists("gabby-node2"); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string list = Shell(Attach() + " --list");
+    return list.find("chatting") != std::string::npos && list.find("paging") != std::string::npos;
+  })) << Shell(Attach() + " --list");
+  // With two running, the one to attach to must be named.
+  EXPECT_NE(Shell(Attach() + " 2>&1; echo status=$?").find("status=2"), std::string::npos);
+  tmux.Start("node2", Attach() + " node2", demo.StatusFile());
+  EXPECT_TRUE(tmux.WaitFor("node2", "wishes to talk to")) << tmux.Capture("node2");
+  Shell(one.Tmux() + " send-keys -t =gabby-node1: M-x");
+  EXPECT_EQ(one.Exited(), 0);
+  EXPECT_TRUE(two.ConsoleExists("gabby-node2")) << "the other node's console stays";
+}
+
+// GABBY.CTL asks for the console in tmux: a door with a terminal moves its
+// console there and says so on the terminal it leaves.
+TEST_F(AttachableConsole, TheConfigurationAsksForIt) {
+  AddToConfiguration("CONSOLE=TMUX\r\n");
+  tmux.Start("local",
+             demo.Environment("null") + " GABBY_CONSOLE_SOCKET=" + Quote(ConsoleSocket()) + " " +
+                 GABBY_BINARY + " -s -t",
+             demo.StatusFile());
+  ASSERT_TRUE(tmux.WaitFor("local", "the console is in tmux")) << tmux.Capture("local");
+  const std::string console = "tmux -S " + Quote(ConsoleSocket());
+  EXPECT_NE(Shell(console + " capture-pane -p -t =gabby-node1:").find("Chatmode"),
+            std::string::npos);
+  Shell(console + " send-keys -t =gabby-node1: M-x");
+  EXPECT_TRUE(WaitUntil([&] { return demo.ExitStatus() >= 0; }));
+  EXPECT_EQ(demo.ExitStatus(), 0);
+  EXPECT_EQ(Shell(console + " has-session -t =gabby-node1 2>/dev/null; echo $?"), "1\n");
+}
+
 // tmux's own access control: the door's user, and those GABBY.CTL names.
 TEST_F(AttachableConsole, OnlyTheUsersNamedGetIn) {
   if (geteuid() != 0) GTEST_SKIP() << "making test users takes root";

@@ -1,5 +1,7 @@
 // The choice of the tmux console, made once the door knows its node: the
 // console opened at construction (a terminal) stays unless tmux is asked for.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +9,17 @@
 #include "platform/linux/signals.h"
 
 namespace gabby {
+
+namespace {
+
+void SayWhereTheConsoleWent(int fd, const std::string& attachCommand) {
+  if (fd < 0) return;
+  const std::string text = "GABBY: the console is in tmux: " + attachCommand + "\r\n";
+  [[maybe_unused]] const ssize_t n = write(fd, text.data(), text.size());
+  close(fd);
+}
+
+}  // namespace
 
 void LinuxPlatform::OfferAttachableConsole(const AttachableConsole& console) {
   // GABBY_CONSOLE decides when it is set: the machine's own setting comes
@@ -16,6 +29,8 @@ void LinuxPlatform::OfferAttachableConsole(const AttachableConsole& console) {
       setting != nullptr && *setting != '\0' ? consoleWaitsForTmux_ : console.wanted;
   if (!chosen || tmux_.IsOpen()) return;
   consoleWaitsForTmux_ = false;
+  // The terminal given up for the session is told where the console went.
+  const int leftTerminal = hasConsole_ ? dup(terminal_.OutputFd()) : -1;
   if (hasConsole_) {
     terminal_.Close();
     hasConsole_ = false;
@@ -33,9 +48,11 @@ void LinuxPlatform::OfferAttachableConsole(const AttachableConsole& console) {
       if (!refused.empty()) startupNote_ = "GABBY: the console lets nobody else in: " + refused;
       InstallSignalHandlers(&terminal_);
       DrawConsole();
+      SayWhereTheConsoleWent(leftTerminal, tmux_.AttachCommand());
       return;
     }
   }
+  if (leftTerminal >= 0) close(leftTerminal);
   tmux_.Close();
   startupNote_ = "GABBY: no console for the sysop: tmux: " + error;
   ReportError(startupNote_);
