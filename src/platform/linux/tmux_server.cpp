@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace gabby {
 
@@ -35,12 +37,24 @@ void PrepareChild(int outFd, int errFd) {
   close_range(3, ~0U, 0);
 }
 
-void ReadBoth(int outFd, int errFd, std::string* output, std::string* error) {
+// A tmux command is a moment's work; one that takes longer than this (a
+// server that hangs) is given up, so that the door never hangs with it.
+constexpr int kCommandLimitMs = 5000;
+
+// False when the command's time ran out before it closed its outputs.
+bool ReadBoth(int outFd, int errFd, std::string* output, std::string* error) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   int open = 2;
   char buffer[4096];
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
   while (open > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= kCommandLimitMs) return false;
+    const int ready = poll(fds, 2, static_cast<int>(kCommandLimitMs - spent));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -57,6 +71,7 @@ void ReadBoth(int outFd, int errFd, std::string* output, std::string* error) {
       if (into) into->append(buffer, static_cast<std::size_t>(n));
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -108,7 +123,10 @@ int TmuxServer::Run(const std::vector<std::string>& arguments, std::string* outp
   close(outPipe[1]);
   close(errPipe[1]);
   std::string errors;
-  if (child > 0) ReadBoth(outPipe[0], errPipe[0], output, &errors);
+  bool finished = true;
+  if (child > 0) finished = ReadBoth(outPipe[0], errPipe[0], output, &errors);
+  // The tmux client, not the server it waits for.
+  if (!finished) kill(child, SIGKILL);
   close(outPipe[0]);
   close(errPipe[0]);
   if (child < 0) {
@@ -119,6 +137,7 @@ int TmuxServer::Run(const std::vector<std::string>& arguments, std::string* outp
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) errors.pop_back();
+  if (!finished) errors = "tmux did not answer";
   if (error) *error = errors;
   if (!WIFEXITED(status)) return -1;
   return WEXITSTATUS(status) == 127 && errors.rfind("tmux: ", 0) == 0 ? -1 : WEXITSTATUS(status);
