@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cosysop/co_sysop.h"
+#include "cosysop/page_command.h"
 #include "cosysop/script_index.h"
 #include "hostkit/clock_stamp.h"
 #include "hostkit/io_errors.h"
@@ -256,6 +257,8 @@ void PageSysop(bool callerUsesAnsi) {
   ScanSchedule(page, session.flow.clockNow.hour);
   DrawPageScreen();
   SendPageLines(callerUsesAnsi);
+  Plat().DescribeActivity("paging");
+  StartPageCommand(page);
 
   page.takeOverRound = 4 + static_cast<int>(Plat().Random(4));
   do {
@@ -263,6 +266,7 @@ void PageSysop(bool callerUsesAnsi) {
   } while (!page.answered && !page.coSysopWanted && page.round <= kPageRounds);
 
   Plat().ToneOff();
+  Plat().DescribeActivity(page.answered ? "chatting" : "with the co-sysop");
   if (page.answered) return;
   if (page.round > kPageRounds) EndUnansweredPage(page);
   RunCoSysop(page.scriptName.view(), page.quietPage);

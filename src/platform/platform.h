@@ -62,6 +62,34 @@ struct DroppedLine {
   bool telnet = false;
 };
 
+// A program started beside the session, which goes on without waiting for
+// it: the page's message to a sysop who is elsewhere.
+struct SideProgram {
+  // The program, then its arguments, each as it is: no shell sees them.
+  std::vector<std::string> arguments;
+  // NAME=value entries the program gets on top of the door's own
+  // environment.
+  std::vector<std::string> environment;
+  // DOS path of the file its output is appended to.
+  std::string outputPath;
+  // It is ended after this long, should it still run.
+  uint32_t limitMs = 30000;
+};
+
+// The sysop's console as a session the sysop attaches to from any terminal.
+struct AttachableConsole {
+  // The node the door runs on: it names the session.
+  std::string node;
+  // Shown in the list of consoles.
+  std::string caller;
+  std::string activity;
+  // Users besides the door's own who may attach.
+  std::vector<std::string> allowedUsers;
+  // The configuration asks for it (the machine's own setting, where there
+  // is one, decides first).
+  bool wanted = false;
+};
+
 // BIOS video modes the program distinguishes.
 constexpr uint8_t kVideoModeColourText = 3;
 constexpr uint8_t kVideoModeMonochrome = 7;
@@ -152,6 +180,11 @@ class Platform {
   virtual CommandProcessorResult RunCommandProcessor(const std::string& program,
                                                      const std::vector<std::string>& environment,
                                                      std::string_view notice) = 0;
+  // Starts the program and returns at once: empty, or why it could not be
+  // started.
+  virtual std::string StartSideProgram(const SideProgram& /*program*/) {
+    return "this machine starts no programs beside the session";
+  }
   // Ends the process with the exit code; never returns.
   [[noreturn]] void ExitProcess(int code);
   // What ExitProcess does on this machine; it must not return.
@@ -209,6 +242,17 @@ class Platform {
   // hear of, for the chat log (said on standard error already); given once,
   // empty when there is nothing.
   virtual std::string TakeStartupNote() { return {}; }
+
+  // --- the console from elsewhere ---------------------------------------------
+  // Moves the console into a session the sysop attaches to from wherever
+  // they are, when this machine is asked for one; nothing happens otherwise.
+  virtual void OfferAttachableConsole(const AttachableConsole& /*console*/) {}
+  // What the sysop types to attach; empty when the console is not
+  // attachable.
+  virtual std::string AttachCommand() { return {}; }
+  // What the session does now ("paging", "chatting"), for the list of
+  // consoles.
+  virtual void DescribeActivity(std::string_view /*activity*/) {}
 
   // --- random -----------------------------------------------------------------
   virtual void SeedRandomFromTime() = 0;

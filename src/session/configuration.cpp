@@ -81,6 +81,10 @@ void TakeConfigurationLine(std::string_view line, Line& prmPath) {
     session.config.dropSocketTelnet = UpperCaseText(line.substr(11)).rfind("TELNET", 0) == 0;
   }
   if (LineHasKey(line, "LOGOFF")) session.config.logEnabled = false;
+  if (LineHasKey(line, "CONSOLE=")) session.config.consoleInTmux = LineHasKey(line, "CONSOLE=TMUX");
+  MatchKey(line, "CONSOLEUSERS=", session.config.consoleUsers);
+  MatchKey(line, "PAGECOMMAND=", session.config.pageCommand);
+  MatchNumberKey(line, "PAGETIMEOUT=", session.config.pageCommandSeconds);
   TakeMacroLine(line);
   TakeSubstitutionLine(line);
 }
@@ -140,6 +144,9 @@ void ReadConfiguration() {
   TakeHostParameters(prmPath.view());
   if (!IsPcColour(session.config.userColour)) session.config.userColour = kDefaultUserColour;
   if (!IsPcColour(session.config.sysopColour)) session.config.sysopColour = kDefaultSysopColour;
+  if (session.config.pageCommandSeconds <= 0) {
+    session.config.pageCommandSeconds = kDefaultPageCommandSeconds;
+  }
   BuildColourSequences();
   CloseTextFile(file);
   LastIoError();

@@ -14,6 +14,7 @@ namespace gabby {
 
 constexpr int kMacroSlots = 40;
 constexpr int kSubstSlots = 50;
+constexpr int16_t kDefaultPageCommandSeconds = 30;
 
 // What the host BBS's parameter file says about this node.
 struct HostSettings {
@@ -71,6 +72,14 @@ struct Configuration {
   // (a raw client socket); by default it carries clean bytes, the BBS
   // having taken the telnet out.
   bool dropSocketTelnet = false;
+  // CONSOLE=TMUX: the sysop's console in a tmux session to attach to;
+  // CONSOLEUSERS= the users besides the door's own who may.
+  bool consoleInTmux = false;
+  Text<255> consoleUsers;
+  // PAGECOMMAND=: the program run when a page starts; PAGETIMEOUT= how many
+  // seconds it may run.
+  Text<255> pageCommand;
+  int16_t pageCommandSeconds = kDefaultPageCommandSeconds;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

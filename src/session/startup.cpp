@@ -21,6 +21,7 @@
 #include "session/drop_file_caller.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
+#include "session/sysop_console.h"
 
 namespace gabby {
 
@@ -61,6 +62,7 @@ void StartUp() {
   ParseCommandLine();
   ReadConfiguration();
   TakeCallerRecord();
+  OfferSysopConsole();
   BuildColourSequences();
   TakeCallerCharset();
   if (!InitFossil(TheLineSettings())) FatalError(1);
@@ -126,7 +128,7 @@ void ShowUsage() {
   console.WriteLine("  Environment: GABBY          the directory of GABBY.CTL (as -c)");
   console.WriteLine("               GABBY_LINE     the caller's line (stdio, socket:N, telnet:N,");
   console.WriteLine("                              listen:PORT, serial:DEVICE, null)");
-  console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, or none");
+  console.WriteLine("               GABBY_CONSOLE  the sysop's terminal, tmux or none");
   console.WriteLine("               GABBY_DRIVE_X  the Linux directory of DOS drive X:");
   console.WriteLine("               BBSDEV_DRP     the drop file BBSDEV.DRP (as -d)");
   console.LowVideo();

@@ -71,12 +71,17 @@ void LinuxPlatform::OpenConsoleNow() {
   InstallSignalHandlers(hasConsole_ ? &terminal_ : nullptr);
 }
 
-LinuxPlatform::~LinuxPlatform() { terminal_.Close(); }
+LinuxPlatform::~LinuxPlatform() {
+  terminal_.Close();
+  tmux_.Close();
+}
 
 void LinuxPlatform::OpenConsole() {
   const char* setting = std::getenv("GABBY_CONSOLE");
   std::string device = setting ? setting : "";
   if (device == "none") return;
+  consoleWaitsForTmux_ = device == kTmuxConsole;
+  if (consoleWaitsForTmux_) return;
   // The caller's terminal is never the sysop's console.
   if (device.empty() && lineIsStdio_ &&
       (IsControllingTerminal(STDIN_FILENO) || IsControllingTerminal(STDOUT_FILENO))) {
@@ -276,6 +281,7 @@ void LinuxPlatform::EndProcess(int code) {
   const int fd = hasConsole_ ? dup(terminal_.OutputFd()) : STDERR_FILENO;
   if (hasConsole_) terminal_.Close();
   PrintFinalScreen(fd);
+  tmux_.Close();
   std::fflush(nullptr);
   _exit(code);
 }

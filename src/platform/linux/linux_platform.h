@@ -19,6 +19,7 @@
 
 #include "platform/linux/line.h"
 #include "platform/linux/terminal_console.h"
+#include "platform/linux/tmux_console.h"
 #include "platform/platform.h"
 
 namespace gabby {
@@ -103,6 +104,16 @@ class LinuxPlatform : public Platform {
   // line_utf8.cpp: a converting line in front of line_.
   void LineConvertsUtf8(bool utf8) override;
   void UseDroppedLine(const DroppedLine& line) override;
+
+  // tmux_console_selection.cpp: the console in a tmux session
+  // (GABBY_CONSOLE=tmux, or the configuration's wish when GABBY_CONSOLE
+  // says nothing).
+  void OfferAttachableConsole(const AttachableConsole& console) override;
+  std::string AttachCommand() override { return tmux_.AttachCommand(); }
+  void DescribeActivity(std::string_view activity) override { tmux_.Describe(activity); }
+
+  // side_program.cpp: a program beside the session, ended after its bound.
+  std::string StartSideProgram(const SideProgram& program) override;
 
  private:
   // linux_platform.cpp.
@@ -191,6 +202,9 @@ class LinuxPlatform : public Platform {
   // caller's: the console opens once the line is known (UseDroppedLine, or
   // the first FossilInit without a drop file).
   bool consoleDeferred_ = false;
+  TmuxConsole tmux_;
+  // GABBY_CONSOLE=tmux: the console opens once the door names its node.
+  bool consoleWaitsForTmux_ = false;
   uint64_t lastDrawMs_ = 0;
   // Keys or caller bytes were taken since the console was last drawn.
   bool inputSinceDraw_ = false;

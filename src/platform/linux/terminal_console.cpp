@@ -84,9 +84,9 @@ std::string NamedTerminalType() {
 
 // The named type first, then the common ones nearly every terminal of today
 // understands well enough, most capable first.
-std::vector<std::string> ConsoleTerminalTypes() {
+std::vector<std::string> ConsoleTerminalTypes(const std::string& knownType) {
   std::vector<std::string> types;
-  const std::string named = NamedTerminalType();
+  const std::string named = knownType.empty() ? NamedTerminalType() : knownType;
   if (!named.empty()) types.push_back(named);
   for (const char* fallback : {"xterm-256color", "ansi", "vt100"}) {
     if (named != fallback) types.emplace_back(fallback);
@@ -212,7 +212,8 @@ TerminalConsole::~TerminalConsole() {
   delete shown_;
 }
 
-bool TerminalConsole::Open(const std::string& devicePath, std::string& error) {
+bool TerminalConsole::Open(const std::string& devicePath, std::string& error,
+                           const std::string& knownType) {
   Close();
   const std::string path = devicePath.empty() ? "/dev/tty" : devicePath;
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -243,7 +244,7 @@ bool TerminalConsole::Open(const std::string& devicePath, std::string& error) {
   use_env(TRUE);
   use_tioctl(TRUE);
   SCREEN* screen = nullptr;
-  const std::vector<std::string> types = ConsoleTerminalTypes();
+  const std::vector<std::string> types = ConsoleTerminalTypes(knownType);
   for (const std::string& type : types) {
     screen = newterm(type.c_str(), out, in);
     if (screen) {

@@ -25,8 +25,10 @@ class TerminalConsole {
   // Opens the terminal: devicePath empty means the controlling terminal
   // (/dev/tty). Its type is GABBY_CONSOLE_TERM, else TERM; when that has no
   // terminal description, xterm-256color, ansi or vt100, the first there
-  // is. False, with the reason in error, when it cannot be used.
-  bool Open(const std::string& devicePath, std::string& error);
+  // is. A terminal whose type the program knows (a tmux pane) gives it as
+  // knownType, tried first. False, with the reason in error, when it cannot
+  // be used.
+  bool Open(const std::string& devicePath, std::string& error, const std::string& knownType = {});
   // The terminal type the console was opened with.
   const std::string& TerminalType() const { return terminalType_; }
   bool IsOpen() const { return open_; }

@@ -76,6 +76,12 @@ struct ShellRun {
   std::string notice;
 };
 
+// A start of a program beside the session.
+struct SideRun {
+  uint64_t ms;
+  SideProgram program;
+};
+
 class SimulatedPc : public Platform {
  public:
   // What Run returns when the program did not end through ExitProcess.
@@ -117,6 +123,9 @@ class SimulatedPc : public Platform {
   void ShellResult(int status, uint32_t takesMs = 0);
   // The command processor cannot be started: each run fails with the reason.
   void ShellCannotStart(std::string_view reason) { shellFailure_ = std::string(reason); }
+  // Programs beside the session cannot be started: each start fails with
+  // the reason.
+  void SideProgramCannotStart(std::string_view reason) { sideFailure_ = std::string(reason); }
   // What the command processor writes on the console while it runs, at the
   // cursor in the console's colours, as a real one does.
   void ShellWrites(std::string_view text) { shellOutput_ = std::string(text); }
@@ -222,6 +231,12 @@ class SimulatedPc : public Platform {
   const std::vector<Tone>& Tones() const { return tones_; }
   const std::vector<FossilCall>& FossilCalls() const { return fossilCalls_; }
   const std::vector<ShellRun>& ShellRuns() const { return shellRuns_; }
+  // Every start of a program beside the session, and the attachable
+  // console the program offered (node empty while none was).
+  const std::vector<SideRun>& SideRuns() const { return sideRuns_; }
+  const AttachableConsole& OfferedConsole() const { return offeredConsole_; }
+  // What AttachCommand answers (default nothing: no attachable console).
+  void AttachCommandIs(std::string_view command) { attachCommand_ = std::string(command); }
   // Calls of WaitForInput, to show the program waits instead of spinning.
   uint32_t IdleWaits() const { return idleWaits_; }
   // Times ReadKey or FossilReceive had to wait for their input to arrive.
@@ -271,6 +286,14 @@ class SimulatedPc : public Platform {
   std::vector<std::string> Environment() override;
   std::vector<std::string> Arguments() override { return arguments_; }
   DosFiles& Files() override { return files_; }
+  std::string StartSideProgram(const SideProgram& program) override {
+    sideRuns_.push_back({now_, program});
+    return sideFailure_;
+  }
+  void OfferAttachableConsole(const AttachableConsole& console) override {
+    offeredConsole_ = console;
+  }
+  std::string AttachCommand() override { return attachCommand_; }
   CommandProcessorResult RunCommandProcessor(const std::string& program,
                                              const std::vector<std::string>& environment,
                                              std::string_view notice) override;
@@ -393,6 +416,10 @@ class SimulatedPc : public Platform {
   std::vector<Tone> tones_;
   std::vector<FossilCall> fossilCalls_;
   std::vector<ShellRun> shellRuns_;
+  std::vector<SideRun> sideRuns_;
+  std::string sideFailure_;
+  AttachableConsole offeredConsole_;
+  std::string attachCommand_;
   uint32_t idleWaits_ = 0;
   uint32_t blockingWaits_ = 0;
   std::string stallReason_;

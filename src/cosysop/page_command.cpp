@@ -1,0 +1,92 @@
+#include "cosysop/page_command.h"
+
+#include "chat/chat_log.h"
+#include "hostkit/io_errors.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "session/session_state.h"
+#include "session/sysop_console.h"
+
+namespace gabby {
+
+namespace {
+
+// A text of the door's (CP437) as the program's environment carries it:
+// UTF-8, control characters as '?'.
+std::string EnvironmentText(std::string_view cp437) {
+  std::string text;
+  for (char c : cp437) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      text += '?';
+    } else {
+      AppendUtf8(text, Cp437Glyph(byte));
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> PageEnvironment(const PageRun& page) {
+  return {
+      "GABBY_CALLER=" + EnvironmentText(session.caller.callerName.view()),
+      "GABBY_NODE=" + SessionNode(),
+      "GABBY_SYSOP=" + EnvironmentText(session.host.sysopName.view()),
+      "GABBY_SCHEDULE=" + EnvironmentText(page.hourEntry.view()),
+      "GABBY_ATTACH=" + Plat().AttachCommand(),
+  };
+}
+
+// One line in GABBY.LOG, opened, written and closed at once: the page runs
+// before the chat opens the log, and may end without a chat.
+void NoteInLog(std::string_view note) {
+  if (!session.config.logEnabled) return;
+  DosFiles& files = Plat().Files();
+  const FileHandle log =
+      files.Open(session.commandLine.ctlPath.str() + "\\GABBY.LOG", FileAccess::kAppendOrCreate);
+  if (log != kNoFile) {
+    const std::string line = "\r\n*** " + CleanLogText(note) + " ***\r\n";
+    files.WriteText(log, line);
+    files.Close(log);
+  }
+  files.TakeIoResult();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandWords(std::string_view value) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false;
+  bool quoted = false;
+  for (char c : value) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if (!quoted && (c == ' ' || c == '\t')) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+void StartPageCommand(const PageRun& page) {
+  SideProgram program;
+  program.arguments = SplitCommandWords(session.config.pageCommand.view());
+  if (program.arguments.empty()) return;
+  program.environment = PageEnvironment(page);
+  program.outputPath = session.commandLine.ctlPath.str() + "\\PAGECMD.LOG";
+  program.limitMs = static_cast<uint32_t>(session.config.pageCommandSeconds) * 1000;
+  const std::string failure = Plat().StartSideProgram(program);
+  if (failure.empty()) return;
+  const std::string note = "GABBY: the page command did not start: " + failure;
+  NoteInLog(note);
+  Plat().ReportError(note);
+}
+
+}  // namespace gabby

@@ -1,0 +1,156 @@
+#include "platform/linux/tmux_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace gabby {
+
+namespace {
+
+// A word a shell takes as it is.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789/._-=:@%+,") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// In the child: standard input from /dev/null, the outputs to the pipes, and
+// nothing else of the door's open (the caller's line above all: a tmux
+// server that kept it would hold the call open after the door ended).
+void PrepareChild(int outFd, int errFd) {
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDIN_FILENO);
+  dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
+  dup2(errFd >= 0 ? errFd : null, STDERR_FILENO);
+  close_range(3, ~0U, 0);
+}
+
+// A tmux command is a moment's work; one that takes longer than this (a
+// server that hangs) is given up, so that the door never hangs with it.
+constexpr int kCommandLimitMs = 5000;
+
+// False when the command's time ran out before it closed its outputs.
+bool ReadBoth(int outFd, int errFd, std::string* output, std::string* error) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  int open = 2;
+  char buffer[4096];
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (open > 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (spent >= kCommandLimitMs) return false;
+    const int ready = poll(fds, 2, static_cast<int>(kCommandLimitMs - spent));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        fds[i].fd = -1;
+        --open;
+        continue;
+      }
+      std::string* into = i == 0 ? output : error;
+      if (into) into->append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TmuxServer TmuxServer::FromEnvironment() {
+  TmuxServer server;
+  const char* socket = std::getenv("GABBY_CONSOLE_SOCKET");
+  if (socket != nullptr) server.socket_ = socket;
+  return server;
+}
+
+std::vector<std::string> TmuxServer::Command(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command = {"tmux"};
+  if (!socket_.empty()) {
+    command.emplace_back("-S");
+    command.push_back(socket_);
+  }
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+std::string TmuxServer::CommandLine() const {
+  std::string line;
+  for (const std::string& word : Command({})) line += (line.empty() ? "" : " ") + ShellWord(word);
+  return line;
+}
+
+int TmuxServer::Run(const std::vector<std::string>& arguments, std::string* output,
+                    std::string* error) const {
+  const std::vector<std::string> command = Command(arguments);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return -1;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return -1;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    PrepareChild(outPipe[1], errPipe[1]);
+    execvp(argv[0], argv.data());
+    const std::string why = std::string("tmux: ") + std::strerror(errno) + "\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, why.data(), why.size());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  std::string errors;
+  bool finished = true;
+  if (child > 0) finished = ReadBoth(outPipe[0], errPipe[0], output, &errors);
+  // The tmux client, not the server it waits for.
+  if (!finished) kill(child, SIGKILL);
+  close(outPipe[0]);
+  close(errPipe[0]);
+  if (child < 0) {
+    if (error) *error = std::string("tmux: ") + std::strerror(errno);
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) errors.pop_back();
+  if (!finished) errors = "tmux did not answer";
+  if (error) *error = errors;
+  if (!WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 127 && errors.rfind("tmux: ", 0) == 0 ? -1 : WEXITSTATUS(status);
+}
+
+void TmuxServer::Exec(const std::vector<std::string>& arguments) const {
+  const std::vector<std::string> command = Command(arguments);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+}
+
+std::string ConsoleSessionName(const std::string& node) { return kConsoleSessionPrefix + node; }
+
+}  // namespace gabby
