@@ -1,5 +1,7 @@
 #include "session/sysop_console.h"
 
+#include <string>
+
 #include "hostkit/host_parameters.h"
 #include "platform/platform.h"
 #include "screen/text_module.h"
@@ -26,7 +28,13 @@ std::vector<std::string> AllowedUsers(std::string_view list) {
 
 }  // namespace
 
-std::string SessionNode() { return NumberToText(TaskNumber(session.host.hostParameters)); }
+std::string SessionNode() {
+  // A drop file names the node itself; the old BBS's node is its task.
+  if (!session.host.dropFilePath.empty() && session.host.dropFile.node > 0) {
+    return std::to_string(session.host.dropFile.node);
+  }
+  return NumberToText(TaskNumber(session.host.hostParameters));
+}
 
 void OfferSysopConsole() {
   AttachableConsole console;

@@ -61,6 +61,10 @@ TEST_P(PackageSessionTest, TheCallerOfTheDropFileChats) {
   EXPECT_EQ(session.caller.callerScreenWidth, file.expected.columns);
   EXPECT_EQ(session.caller.callerScreenLength, file.expected.rows);
   EXPECT_EQ(session.caller.callerCharset.str(), file.expected.charset);
+  // Its node names the sysop's console.
+  if (file.expected.node > 0) {
+    EXPECT_EQ(pc.OfferedConsole().node, std::to_string(file.expected.node));
+  }
   // The line the drop file names goes to the machine.
   ASSERT_TRUE(pc.LineDropped().has_value());
   const bool socket = file.expected.comm == DropComm::kSocket && file.expected.commHandle >= 0;
