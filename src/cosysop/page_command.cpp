@@ -11,27 +11,12 @@ namespace gabby {
 
 namespace {
 
-// A text of the door's (CP437) as the program's environment carries it:
-// UTF-8, control characters as '?'.
-std::string EnvironmentText(std::string_view cp437) {
-  std::string text;
-  for (char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      text += '?';
-    } else {
-      AppendUtf8(text, Cp437Glyph(byte));
-    }
-  }
-  return text;
-}
-
 std::vector<std::string> PageEnvironment(const PageRun& page) {
   return {
-      "GABBY_CALLER=" + EnvironmentText(session.caller.callerName.view()),
+      "GABBY_CALLER=" + Cp437ToPlainUtf8(session.caller.callerName.view()),
       "GABBY_NODE=" + SessionNode(),
-      "GABBY_SYSOP=" + EnvironmentText(session.host.sysopName.view()),
-      "GABBY_SCHEDULE=" + EnvironmentText(page.hourEntry.view()),
+      "GABBY_SYSOP=" + Cp437ToPlainUtf8(session.host.sysopName.view()),
+      "GABBY_SCHEDULE=" + Cp437ToPlainUtf8(page.hourEntry.view()),
       "GABBY_ATTACH=" + Plat().AttachCommand(),
   };
 }

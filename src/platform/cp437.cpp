@@ -73,4 +73,17 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string Cp437ToPlainUtf8(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      text += '?';
+    } else {
+      AppendUtf8(text, Cp437Glyph(byte));
+    }
+  }
+  return text;
+}
+
 }  // namespace gabby

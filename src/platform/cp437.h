@@ -23,4 +23,9 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // CP437 bytes as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
 
+// CP437 text as UTF-8 for a place where a control character must not act
+// (another program's environment, a terminal's status line): each one
+// becomes '?'.
+std::string Cp437ToPlainUtf8(std::string_view bytes);
+
 }  // namespace gabby

@@ -35,15 +35,7 @@ std::string Quoted(const std::string& word) {
 // UTF-8, control characters as '?'. A last ';' would end the tmux command
 // it is given in; tmux takes "\;" for the character itself.
 std::string OptionText(std::string_view cp437) {
-  std::string text;
-  for (char c : cp437) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      text += '?';
-    } else {
-      AppendUtf8(text, Cp437Glyph(byte));
-    }
-  }
+  std::string text = Cp437ToPlainUtf8(cp437);
   if (!text.empty() && text.back() == ';') text.insert(text.size() - 1, "\\");
   return text;
 }
