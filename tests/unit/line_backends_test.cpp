@@ -3,19 +3,19 @@
 // listening line takes a caller on 127.0.0.1.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -203,6 +203,50 @@ TEST(SocketLine, ReleaseLeavesTheConnectionUp) {
   line.reset();
   WriteAll(pair.line, "still here");
   EXPECT_EQ(ReadBytes(pair.peer, 10), "still here");
+}
+
+// Both ends of a TCP connection on 127.0.0.1.
+struct TcpPair {
+  int line = -1, peer = -1;
+  TcpPair() {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = testing::LoopbackAddress(0);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(listener, 1) == 0 &&
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      peer = testing::ConnectOnce(ntohs(address.sin_port));
+      line = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    close(listener);
+  }
+  ~TcpPair() {
+    if (line >= 0) close(line);
+    if (peer >= 0) close(peer);
+  }
+};
+
+int NoDelay(int fd) {
+  int on = -1;
+  socklen_t size = sizeof on;
+  getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size);
+  return on;
+}
+
+// The line gathers its output into blocks itself: TCP must not hold back a
+// burst's short last segment for the caller's acknowledgement. The BBS gets
+// its socket back as it came.
+TEST(SocketLine, SendsWithoutDelayAndHandsTheSocketBackAsItCame) {
+  TcpPair pair;
+  ASSERT_GE(pair.line, 0);
+  ASSERT_EQ(NoDelay(pair.line), 0);
+  std::string error;
+  auto line = OpenSocketLine(pair.line, error);
+  ASSERT_TRUE(line) << error;
+  EXPECT_EQ(NoDelay(pair.line), 1);
+  line->Release();
+  line.reset();
+  EXPECT_EQ(NoDelay(pair.line), 0);
 }
 
 TEST(SocketLine, AMegabyteFlushArrivesIntact) {

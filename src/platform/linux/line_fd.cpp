@@ -1,6 +1,8 @@
 #include "platform/linux/line_fd.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +28,16 @@ uint64_t NowMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// Sets TCP_NODELAY on a TCP socket; its value before, or -1 when the
+// descriptor is no TCP socket.
+int SetNoDelay(int fd, int on) {
+  int before = 0;
+  socklen_t size = sizeof before;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &before, &size) != 0) return -1;
+  if (before != on) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return before != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 void SetOutputStallLimitMs(unsigned ms) { stallLimitMs = ms; }
@@ -33,9 +45,17 @@ void SetOutputStallLimitMs(unsigned ms) { stallLimitMs = ms; }
 unsigned OutputStallLimitMs() { return stallLimitMs; }
 
 FdLine::FdLine(int inFd, int outFd)
-    : inFd_(inFd), outFd_(outFd), inIsSocket_(IsSocket(inFd)), outIsSocket_(IsSocket(outFd)) {}
+    : inFd_(inFd), outFd_(outFd), inIsSocket_(IsSocket(inFd)), outIsSocket_(IsSocket(outFd)) {
+  // Output is already gathered into blocks here and pushed before every
+  // wait; TCP's own holding back of a short last segment until the
+  // caller's acknowledgement (which the caller in turn delays) would only
+  // add tens of milliseconds to the end of every burst.
+  if (outIsSocket_) noDelayBefore_ = SetNoDelay(outFd_, 1);
+}
 
 void FdLine::MarkLost() {
+  // An inherited socket goes back to its owner as it came.
+  if (!lost_ && noDelayBefore_ == 0) SetNoDelay(outFd_, 0);
   lost_ = true;
   out_.clear();
 }

@@ -74,6 +74,9 @@ class FdLine {
   int outFd_ = -1;
   bool inIsSocket_ = false;
   bool outIsSocket_ = false;
+  // TCP_NODELAY of the output socket before the line set it (0 or 1); -1
+  // when it is no TCP socket.
+  int noDelayBefore_ = -1;
   bool lost_ = false;
   std::string out_;
   std::size_t pushAt_ = kPushStep;
