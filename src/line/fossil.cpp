@@ -1,5 +1,6 @@
 #include "line/fossil.h"
 
+#include "line/screen_recording.h"
 #include "platform/platform.h"
 
 namespace gabby {
@@ -41,7 +42,9 @@ std::string ReadRemoteChar() {
     const uint8_t c = Plat().FossilReceive(Port());
     if (c == kNul) continue;
     // Terminals send DEL for their Backspace key; the chat's is BS.
-    return std::string(1, static_cast<char>(c == kDel ? kBs : c));
+    std::string typed(1, static_cast<char>(c == kDel ? kBs : c));
+    RecordInput(typed);
+    return typed;
   }
   return {};
 }
@@ -56,7 +59,13 @@ std::size_t PeekRemoteRun(char* out, std::size_t most) {
 }
 
 void TakeRemoteRun(std::size_t n) {
-  if (n > 0) Plat().FossilSkip(Port(), n);
+  if (n == 0) return;
+  if (ScreenRecording()) {
+    std::string typed(n, '\0');
+    typed.resize(Plat().FossilPeekBlock(Port(), reinterpret_cast<uint8_t*>(typed.data()), n));
+    RecordInput(typed);
+  }
+  Plat().FossilSkip(Port(), n);
 }
 
 std::string DrainRemoteInput() {

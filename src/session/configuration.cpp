@@ -72,6 +72,7 @@ void TakeConfigurationLine(std::string_view line, Line& prmPath) {
   MatchNumberKey(line, "SYSCOL=", session.config.sysopColour);
   MatchNumberKey(line, "TYPESPEED=", session.config.typeSpeed);
   MatchKey(line, "CHARSET=", session.config.charset);
+  MatchKey(line, "RECORD=", session.config.recordDirectory);
   if (LineHasKey(line, "LOGOFF")) session.config.logEnabled = false;
   TakeMacroLine(line);
   TakeSubstitutionLine(line);

@@ -58,6 +58,9 @@ struct Configuration {
   // CHARSET=: the caller's character set when neither -E nor the drop file
   // names one; empty for CP437.
   Text<32> charset;
+  // RECORD=: the directory that takes a recording of each run's caller
+  // screen; empty for none.
+  PathText recordDirectory;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

@@ -18,6 +18,7 @@
 #include "screen/screen.h"
 #include "session/caller_charset.h"
 #include "session/configuration.h"
+#include "session/recording.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 
@@ -63,11 +64,13 @@ void StartUp() {
   BuildColourSequences();
   TakeCallerCharset();
   if (!InitFossil(TheLineSettings())) FatalError(1);
+  StartRecording();
   ClearBothScreens();
   if (!session.commandLine.sysopInitiated) PageSysop(session.caller.callerAnsi);
   ClearBothScreens();
   session.flow.pageInProgress = false;
   StartChat();
+  ShowRecordingNote();
   session.menus.menuState = Menu::kMain;
   MainMenuKey(session.chat.localKey.view());
   MainLoop();
