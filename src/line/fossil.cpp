@@ -16,6 +16,9 @@ constexpr int kNulsTakenAtOnce = 256;
 
 uint16_t Port() { return lineSettings.fossilPort; }
 
+// Where the run PeekRemoteRun showed was looked at, for the recording.
+RecordingMark peekedRun;
+
 }  // namespace
 
 bool InitFossil(const LineSettings& settings) {
@@ -55,6 +58,7 @@ std::size_t PeekRemoteRun(char* out, std::size_t most) {
   const std::size_t waiting = Plat().FossilPeekBlock(Port(), bytes, most);
   std::size_t n = 0;
   while (n < waiting && bytes[n] != kNul && bytes[n] != kDel) ++n;
+  if (n > 0) peekedRun = MarkInput();
   return n;
 }
 
@@ -63,8 +67,9 @@ void TakeRemoteRun(std::size_t n) {
   if (ScreenRecording()) {
     std::string typed(n, '\0');
     typed.resize(Plat().FossilPeekBlock(Port(), reinterpret_cast<uint8_t*>(typed.data()), n));
-    RecordInput(typed);
+    RecordInputAt(peekedRun, typed);
   }
+  peekedRun = {};
   Plat().FossilSkip(Port(), n);
 }
 

@@ -21,6 +21,8 @@ struct Recording {
   // Output of one moment, gathered into one event.
   std::string output;
   uint64_t outputMs = 0;
+  // Blocks written, so that a mark knows whether pending still holds it.
+  uint64_t writes = 0;
 };
 
 Recording recording;
@@ -154,12 +156,29 @@ void RecordInput(std::string_view text) {
   FlushWhenBlockWaits();
 }
 
+RecordingMark MarkInput() {
+  if (!ScreenRecording()) return {};
+  EndOutputEvent();
+  return {true, recording.pending.size(), Elapsed(), recording.writes};
+}
+
+void RecordInputAt(const RecordingMark& mark, std::string_view text) {
+  if (!mark.set || mark.writes != recording.writes || mark.at > recording.pending.size()) {
+    RecordInput(text);
+    return;
+  }
+  if (!ScreenRecording() || text.empty()) return;
+  recording.pending.insert(mark.at, RecordingEventLine(mark.ms, 'i', text));
+  FlushWhenBlockWaits();
+}
+
 void FlushScreenRecording() {
   if (!ScreenRecording()) return;
   EndOutputEvent();
   if (recording.pending.empty()) return;
   const uint16_t code = WriteWhole(recording.file, recording.pending);
   recording.pending.clear();
+  ++recording.writes;
   if (code == 0) return;
   void (*failed)(uint16_t) = recording.failed;
   EndRecording();

@@ -38,6 +38,17 @@ bool ScreenRecording();
 // them (CP437).
 void RecordOutput(std::string_view text);
 void RecordInput(std::string_view text);
+// Input looked at before it is taken belongs before the output the program
+// makes of it meanwhile (its echo): a mark where it was looked at, and the
+// input recorded there once it is taken.
+struct RecordingMark {
+  bool set = false;
+  std::size_t at = 0;
+  uint64_t ms = 0;
+  uint64_t writes = 0;
+};
+RecordingMark MarkInput();
+void RecordInputAt(const RecordingMark& mark, std::string_view text);
 // Writes what waits.
 void FlushScreenRecording();
 // Writes what waits and closes the file.

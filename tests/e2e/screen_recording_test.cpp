@@ -208,6 +208,12 @@ TEST_P(RecordedChatTest, ThePageAndTheChatEventByEvent) {
 
   ExpectOutputEventsAsTheLineCarriedThem(cast, utf8);
   ExpectInputEventsAsTyped(cast);
+  // What the caller pasted comes before its echo.
+  const auto pasted = std::find_if(cast.events.begin(), cast.events.end(), [](const CastEvent& e) {
+    return e.text.find("caf") != std::string::npos;
+  });
+  ASSERT_NE(pasted, cast.events.end());
+  EXPECT_EQ(pasted->kind, "i");
   // The page, the chat with its substitution and the closing banner are
   // all in it.
   const std::string whole = pc.ReadFile(CastPath());
