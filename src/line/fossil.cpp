@@ -23,6 +23,8 @@ RecordingMark peekedRun;
 
 bool InitFossil(const LineSettings& settings) {
   lineSettings = settings;
+  ForgetScreenRecording();
+  peekedRun = {};
   if (Plat().FossilInit(Port()) != kFossilSignature) return false;
   Plat().LineConvertsUtf8(settings.callerUtf8);
   Plat().FossilSetFlowControl(Port(), 0xF8);

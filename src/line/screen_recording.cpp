@@ -190,4 +190,6 @@ void StopScreenRecording() {
   EndRecording();
 }
 
+void ForgetScreenRecording() { recording = Recording{}; }
+
 }  // namespace gabby

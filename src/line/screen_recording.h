@@ -53,6 +53,10 @@ void RecordInputAt(const RecordingMark& mark, std::string_view text);
 void FlushScreenRecording();
 // Writes what waits and closes the file.
 void StopScreenRecording();
+// A new line starts unrecorded: a recording an earlier run left open (a
+// run that was stopped dead) is forgotten, not written to or closed, as
+// its file may belong to a machine that is gone.
+void ForgetScreenRecording();
 
 // An event's line as the file holds it: [seconds, "kind", "text"] with the
 // text carried from CP437 to UTF-8 and escaped for JSON, and a line end.
