@@ -1,5 +1,6 @@
 #include "line/fossil.h"
 
+#include "line/screen_recording.h"
 #include "platform/platform.h"
 
 namespace gabby {
@@ -15,10 +16,15 @@ constexpr int kNulsTakenAtOnce = 256;
 
 uint16_t Port() { return lineSettings.fossilPort; }
 
+// Where the run PeekRemoteRun showed was looked at, for the recording.
+RecordingMark peekedRun;
+
 }  // namespace
 
 bool InitFossil(const LineSettings& settings) {
   lineSettings = settings;
+  ForgetScreenRecording();
+  peekedRun = {};
   if (Plat().FossilInit(Port()) != kFossilSignature) return false;
   Plat().LineConvertsUtf8(settings.callerUtf8);
   Plat().FossilSetFlowControl(Port(), 0xF8);
@@ -41,7 +47,9 @@ std::string ReadRemoteChar() {
     const uint8_t c = Plat().FossilReceive(Port());
     if (c == kNul) continue;
     // Terminals send DEL for their Backspace key; the chat's is BS.
-    return std::string(1, static_cast<char>(c == kDel ? kBs : c));
+    std::string typed(1, static_cast<char>(c == kDel ? kBs : c));
+    RecordInput(typed);
+    return typed;
   }
   return {};
 }
@@ -52,11 +60,19 @@ std::size_t PeekRemoteRun(char* out, std::size_t most) {
   const std::size_t waiting = Plat().FossilPeekBlock(Port(), bytes, most);
   std::size_t n = 0;
   while (n < waiting && bytes[n] != kNul && bytes[n] != kDel) ++n;
+  if (n > 0) peekedRun = MarkInput();
   return n;
 }
 
 void TakeRemoteRun(std::size_t n) {
-  if (n > 0) Plat().FossilSkip(Port(), n);
+  if (n == 0) return;
+  if (ScreenRecording()) {
+    std::string typed(n, '\0');
+    typed.resize(Plat().FossilPeekBlock(Port(), reinterpret_cast<uint8_t*>(typed.data()), n));
+    RecordInputAt(peekedRun, typed);
+  }
+  peekedRun = {};
+  Plat().FossilSkip(Port(), n);
 }
 
 std::string DrainRemoteInput() {

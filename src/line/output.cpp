@@ -3,6 +3,7 @@
 #include <string>
 
 #include "line/fossil.h"
+#include "line/screen_recording.h"
 #include "platform/platform.h"
 
 namespace gabby {
@@ -11,6 +12,7 @@ void SendRemote(std::string_view text) {
   if (text.empty()) return;
   Plat().FossilTransmitBlock(lineSettings.fossilPort, reinterpret_cast<const uint8_t*>(text.data()),
                              text.size());
+  RecordOutput(text);
 }
 
 void SendRemoteLine(std::string_view text) {

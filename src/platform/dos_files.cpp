@@ -92,6 +92,7 @@ uint16_t OpenErrorCode(int error, const std::string& path) {
       return ParentIsDirectory(path) ? kDosFileNotFound : kDosPathNotFound;
     case ENOTDIR:  // a name on the way is a file, so that directory is missing
       return kDosPathNotFound;
+    case EEXIST: return kDosFileExists;
     case EMFILE:
     case ENFILE:
       return kDosTooManyOpenFiles;
@@ -288,10 +289,12 @@ FileHandle DosFiles::Open(std::string_view dosPath, FileAccess access) {
     case FileAccess::kAppend: flags |= O_WRONLY | O_APPEND; break;
     case FileAccess::kAppendOrCreate: flags |= O_WRONLY | O_APPEND | O_CREAT; break;
     case FileAccess::kReadWrite: flags |= O_RDWR; break;
+    case FileAccess::kCreateNew: flags |= O_WRONLY | O_APPEND | O_CREAT | O_EXCL; break;
   }
+  const mode_t mode = access == FileAccess::kCreateNew ? 0600 : 0644;
   int fd;
   do {
-    fd = open(path.c_str(), flags, 0644);
+    fd = open(path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     const int error = errno;

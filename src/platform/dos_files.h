@@ -35,6 +35,7 @@ enum DosError : uint16_t {
   kDosInvalidHandle = 6,
   kDosNoMoreFiles = 18,
   kDosReadPastEnd = 100,
+  kDosFileExists = 80,
   kDosWriteFailed = 101,
   kDosFileNotOpen = 103,
 };
@@ -57,6 +58,9 @@ enum class FileAccess {
   // lose nothing.
   kAppendOrCreate,
   kReadWrite,  // existing file, both
+  // A new file, writing at its end, that only its owner may read or write;
+  // a name already taken is refused (kDosFileExists), never reused.
+  kCreateNew,
 };
 
 using FileHandle = int;
@@ -126,6 +130,9 @@ class DosFiles {
 
   // The pending DOS error of the last failing operation, cleared by taking.
   uint16_t TakeIoResult();
+  // Puts back a result taken for an operation done in between (a write
+  // made at a wait), so that the one it belongs to still finds it.
+  void PutBackIoResult(uint16_t code) { NoteResult(code); }
 
  protected:
   void NoteResult(uint16_t code);

@@ -282,6 +282,16 @@ class Platform {
   // request; the session's loops ask here where carrier does not end them
   // (test mode, voice).
   virtual bool EndRequested() { return false; }
+
+  // --- before blocking ----------------------------------------------------------
+  // Where the machine pushes the line's queued output out before it blocks
+  // (every wait and pause), it calls this too: what the program keeps
+  // buffered beside the line (the recording of the caller's screen) is
+  // written with the same block, and nothing stays buffered while it idles.
+  void (*beforeBlocking)() = nullptr;
+  void RunBeforeBlocking() {
+    if (beforeBlocking != nullptr) beforeBlocking();
+  }
 };
 
 // The installed platform. SetPlatform takes no ownership.

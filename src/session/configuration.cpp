@@ -80,6 +80,7 @@ void TakeConfigurationLine(std::string_view line, Line& prmPath) {
   if (LineHasKey(line, "DROPSOCKET=")) {
     session.config.dropSocketTelnet = UpperCaseText(line.substr(11)).rfind("TELNET", 0) == 0;
   }
+  MatchKey(line, "RECORD=", session.config.recordDirectory);
   if (LineHasKey(line, "LOGOFF")) session.config.logEnabled = false;
   if (LineHasKey(line, "CONSOLE=")) session.config.consoleInTmux = LineHasKey(line, "CONSOLE=TMUX");
   MatchKey(line, "CONSOLEUSERS=", session.config.consoleUsers);

@@ -80,6 +80,9 @@ struct Configuration {
   // seconds it may run.
   Text<255> pageCommand;
   int16_t pageCommandSeconds = kDefaultPageCommandSeconds;
+  // RECORD=: the directory that takes a recording of each run's caller
+  // screen; empty for none.
+  PathText recordDirectory;
 };
 
 // ESC is followed by these, indexed by PC colour 1..15 (entry 0 unused).

@@ -7,6 +7,7 @@
 #include "hostkit/text_file.h"
 #include "line/fossil.h"
 #include "line/output.h"
+#include "line/screen_recording.h"
 #include "platform/platform.h"
 #include "screen/text_module.h"
 #include "session/session_state.h"
@@ -33,10 +34,12 @@ void FatalError(int number, std::string_view missing) {
   Plat().console.Write(subject + " not found! ***\r\n");
   // The last-user file and GABBY.CTL may be there but no regular file.
   if (number == 2 || number == 3) ShowFileRefusal();
+  StopScreenRecording();
   Plat().ExitProcess(number);
 }
 
 void LeaveProgram(int code) {
+  StopScreenRecording();
   if (session.commandLine.testMode) {
     SetDtr(0);
   } else {

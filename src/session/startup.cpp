@@ -19,6 +19,7 @@
 #include "session/caller_charset.h"
 #include "session/configuration.h"
 #include "session/drop_file_caller.h"
+#include "session/recording.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 #include "session/sysop_console.h"
@@ -66,11 +67,13 @@ void StartUp() {
   BuildColourSequences();
   TakeCallerCharset();
   if (!InitFossil(TheLineSettings())) FatalError(1);
+  StartRecording();
   ClearBothScreens();
   if (!session.commandLine.sysopInitiated) PageSysop(session.caller.callerAnsi);
   ClearBothScreens();
   session.flow.pageInProgress = false;
   StartChat();
+  ShowRecordingNote();
   session.menus.menuState = Menu::kMain;
   MainMenuKey(session.chat.localKey.view());
   MainLoop();

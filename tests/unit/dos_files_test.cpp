@@ -181,6 +181,36 @@ TEST_F(DosFilesTest, FirstErrorIsKeptUntilTaken) {
   EXPECT_EQ(files_.TakeIoResult(), kDosOk);
 }
 
+// A private file is made new, for its owner alone, and never replaces one.
+TEST_F(DosFilesTest, CreatesNewFilesForTheOwnerOnly) {
+  FileHandle h = files_.Open("C:\\PRIVATE.TXT", FileAccess::kCreateNew);
+  ASSERT_NE(h, kNoFile);
+  files_.WriteText(h, "one");
+  files_.Close(h);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("c/PRIVATE.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(files_.TakeIoResult(), kDosOk);
+
+  // Another name's case finds the same file.
+  EXPECT_EQ(files_.Open("C:\\private.txt", FileAccess::kCreateNew), kNoFile);
+  EXPECT_EQ(files_.TakeIoResult(), kDosFileExists);
+  EXPECT_EQ(Contents("c/PRIVATE.TXT"), "one");
+}
+
+// A result taken for an operation in between goes back for the one it
+// belongs to, which still comes first.
+TEST_F(DosFilesTest, AResultPutBackIsTakenAgain) {
+  EXPECT_EQ(files_.Open("C:\\MISSING.DAT", FileAccess::kRead), kNoFile);
+  const uint16_t earlier = files_.TakeIoResult();
+  files_.Close(12345);
+  EXPECT_EQ(files_.TakeIoResult(), kDosInvalidHandle);
+  files_.PutBackIoResult(earlier);
+  EXPECT_EQ(files_.TakeIoResult(), kDosFileNotFound);
+  files_.PutBackIoResult(kDosOk);
+  EXPECT_EQ(files_.TakeIoResult(), kDosOk);
+}
+
 TEST_F(DosFilesTest, ReadsWritesAppendsAndSeeks) {
   FileHandle h = files_.Open("C:\\DATA.BIN", FileAccess::kCreate);
   ASSERT_NE(h, kNoFile);

@@ -46,6 +46,7 @@ std::tm LocalNow(std::time_t t) {
 // ----- waiting for input ------------------------------------------------------------------
 
 void LinuxPlatform::BeforeBlocking() {
+  RunBeforeBlocking();
   if (line_) line_->Push();
   DrawConsole();
 }
@@ -166,6 +167,7 @@ void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
   Pump();
   if (!keys_.empty() || !input_.empty()) return;
   const bool lineWasUp = LineUp();
+  RunBeforeBlocking();
   if (line_) line_->Push();
   // The push found the caller gone (a stalled line): the wait is over.
   if (lineWasUp && !LineUp()) return;

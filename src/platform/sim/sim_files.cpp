@@ -35,7 +35,8 @@ uint64_t Position(FileHandle h) {
 }
 
 bool IsAppend(FileAccess access) {
-  return access == FileAccess::kAppend || access == FileAccess::kAppendOrCreate;
+  return access == FileAccess::kAppend || access == FileAccess::kAppendOrCreate ||
+         access == FileAccess::kCreateNew;
 }
 
 uint64_t FileSize(FileHandle h) {

@@ -293,6 +293,7 @@ std::optional<uint64_t> SimulatedPc::NextEvent(bool keys, bool callerBytes) cons
 
 void SimulatedPc::AdvanceTo(uint64_t ms, std::string_view doing) {
   if (ms <= now_) return;
+  RunBeforeBlocking();
   if (stopAtMs_ && ms >= *stopAtMs_) {
     now_ = *stopAtMs_;
     stopAtMs_.reset();
