@@ -201,8 +201,24 @@ std::size_t DecodeEscape(std::string_view bytes, bool final, std::deque<uint8_t>
 }  // namespace
 
 std::size_t DecodeKeys(std::string_view bytes, bool final, std::deque<uint8_t>& pressed) {
+  // Whether a printable ASCII byte begins a key definition, asked of the
+  // terminal description once a call: a pasted text's letters then go
+  // straight into the queue.
+  int8_t beginsKey[0x7F] = {};
   std::size_t at = 0;
   while (at < bytes.size()) {
+    const auto byte = static_cast<uint8_t>(bytes[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      if (beginsKey[byte] == 0) {
+        const char alone[2] = {static_cast<char>(byte), 0};
+        beginsKey[byte] = key_defined(alone) == 0 ? -1 : 1;
+      }
+      if (beginsKey[byte] < 0) {
+        pressed.push_back(byte);
+        ++at;
+        continue;
+      }
+    }
     const std::string_view rest = bytes.substr(at);
     const KeyMatch key = MatchKey(rest);
     std::size_t taken = 0;
