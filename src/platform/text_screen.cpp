@@ -70,8 +70,22 @@ void TextScreen::ClearToEndOfLine() {
 }
 
 void TextScreen::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    uint8_t ch = static_cast<uint8_t>(c);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto ch = static_cast<uint8_t>(bytes[i]);
+    // Plain glyphs that stay on the cursor's row go in as a run.
+    if (ch >= 0x20 && cursorX_ < right_ && OnScreen(cursorX_, cursorY_)) {
+      std::size_t offset = Offset(cursorX_, cursorY_);
+      const std::size_t room = static_cast<std::size_t>(right_ - cursorX_);
+      std::size_t n = 0;
+      while (n < room && i + n < bytes.size() && static_cast<uint8_t>(bytes[i + n]) >= 0x20) {
+        video_[offset++] = static_cast<uint8_t>(bytes[i + n]);
+        video_[offset++] = attr_;
+        ++n;
+      }
+      cursorX_ += static_cast<int>(n);
+      i += n - 1;
+      continue;
+    }
     switch (ch) {
       case kBell:
         ++bells_;
@@ -139,9 +153,18 @@ void TextScreen::LineFeed() {
 }
 
 void TextScreen::ScrollWindowUp() {
-  const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1) * 2;
-  for (int row = top_; row < bottom_; ++row) {
-    std::copy_n(video_.begin() + Offset(left_, row + 1), width, video_.begin() + Offset(left_, row));
+  if (left_ == 1 && right_ == kColumns) {
+    // A window as wide as the screen is one block of rows.
+    if (top_ < bottom_) {
+      std::copy(video_.begin() + Offset(1, top_ + 1), video_.begin() + Offset(1, bottom_ + 1),
+                video_.begin() + Offset(1, top_));
+    }
+  } else {
+    const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1) * 2;
+    for (int row = top_; row < bottom_; ++row) {
+      std::copy_n(video_.begin() + Offset(left_, row + 1), width,
+                  video_.begin() + Offset(left_, row));
+    }
   }
   for (int column = left_; column <= right_; ++column) Put(column, bottom_, Cell{' ', attr_});
 }
