@@ -70,6 +70,9 @@ void FdLine::ReadAvailable(std::string& raw, std::size_t most) {
     if (n > 0) {
       raw.append(buffer, static_cast<std::size_t>(n));
       taken += static_cast<std::size_t>(n);
+      // Less than asked for: that was all there was, and asking again
+      // would only cost a call that says so.
+      if (static_cast<std::size_t>(n) < size) return;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
