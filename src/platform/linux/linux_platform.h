@@ -169,6 +169,9 @@ class LinuxPlatform : public Platform {
   // again. Between waits a side that had nothing more is not asked again:
   // the next wait's poll() sees whatever arrives meanwhile.
   void InputMayHaveCome();
+  // Before a wait: a side read dry since the last wait is read again only
+  // when something came for it meanwhile.
+  void NoteInputMeanwhile();
 
   // A wait that found nothing looks at the signals again after this long.
   static constexpr int kSignalCheckMs = 250;

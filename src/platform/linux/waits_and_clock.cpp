@@ -105,7 +105,12 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
   if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
   const int ready = poll(fds, n, timeoutMs);
   InputMayHaveCome();
-  if (ready <= 0) return false;  // the time is up, or a signal came
+  if (ready < 0) return false;  // a signal came
+  // A side the poll found quiet has nothing to read yet: it is not asked
+  // again before the next wait, whose poll sees what comes meanwhile.
+  if (consoleAt >= 0 && fds[consoleAt].revents == 0) keysTaken_ = true;
+  if (lineAt >= 0 && fds[lineAt].revents == 0) lineTaken_ = true;
+  if (ready == 0) return false;  // the time is up
 
   const short consoleEvents = consoleAt >= 0 ? fds[consoleAt].revents : 0;
   const short lineEvents = lineAt >= 0 ? fds[lineAt].revents : 0;
@@ -155,6 +160,29 @@ void LinuxPlatform::BlockForInput(int timeoutMs, Wake wake) {
 
 bool LinuxPlatform::LineUp() { return line_ && !carrierLost_ && line_->Carrier(); }
 
+void LinuxPlatform::NoteInputMeanwhile() {
+  // One look at both sides for the price of one call; a side that had
+  // nothing the last time and has nothing now is not read.
+  pollfd fds[2];
+  nfds_t n = 0;
+  int consoleAt = -1, lineAt = -1;
+  if (hasConsole_ && keysTaken_) {
+    consoleAt = static_cast<int>(n);
+    fds[n++] = {terminal_.InputFd(), POLLIN, 0};
+  }
+  if (lineTaken_ && LineUp() && line_->InputFd() >= 0) {
+    lineAt = static_cast<int>(n);
+    fds[n++] = {line_->InputFd(), POLLIN, 0};
+  }
+  if (n == 0) return;
+  if (poll(fds, n, 0) < 0) {
+    InputMayHaveCome();
+    return;
+  }
+  if (consoleAt >= 0 && fds[consoleAt].revents != 0) keysTaken_ = false;
+  if (lineAt >= 0 && fds[lineAt].revents != 0) lineTaken_ = false;
+}
+
 void LinuxPlatform::InputMayHaveCome() {
   keysTaken_ = false;
   lineTaken_ = false;
@@ -163,7 +191,7 @@ void LinuxPlatform::InputMayHaveCome() {
 void LinuxPlatform::WaitForInput(uint32_t timeoutMs) {
   // What has come meanwhile is taken first: its echo then leaves in the
   // same block as what is queued now.
-  InputMayHaveCome();
+  NoteInputMeanwhile();
   Pump();
   if (!keys_.empty() || !input_.empty()) return;
   const bool lineWasUp = LineUp();
