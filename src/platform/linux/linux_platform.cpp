@@ -141,29 +141,41 @@ bool LinuxPlatform::EndRequested() {
   return endRequested_;
 }
 
+// Input just taken is answered before the screen is drawn: its echo leaves
+// first, and the wait after it draws. Only a look that took nothing draws
+// a screen that is due, which a long burst still brings often enough.
+
 void LinuxPlatform::TakeKeys() {
   TakeSignals();
+  if (hasConsole_ && !keysTaken_) {
+    // ReadKeys reads the terminal dry.
+    const std::size_t queued = keys_.size();
+    terminal_.ReadKeys(keys_);
+    keysTaken_ = true;
+    if (keys_.size() != queued) {
+      inputSinceDraw_ = true;
+      return;
+    }
+  }
   RedrawIfDue();
-  if (!hasConsole_ || keysTaken_) return;
-  // ReadKeys reads the terminal dry.
-  const std::size_t queued = keys_.size();
-  terminal_.ReadKeys(keys_);
-  keysTaken_ = true;
-  if (keys_.size() != queued) inputSinceDraw_ = true;
 }
 
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
-  RedrawIfDue();
   // A queue still half full is left to drain before the line is read
   // again: a flood is then taken thousands of bytes a read, not a few.
-  if (!line_ || input_.size() >= kInputQueueLimit / 2 || lineTaken_) return;
-  const std::size_t room = InputRoom();
-  const std::size_t queued = input_.size();
-  line_->ReadAvailable(input_, room);
-  if (input_.size() != queued) inputSinceDraw_ = true;
-  // A read that filled the room may have left more behind.
-  lineTaken_ = input_.size() - queued < room;
+  if (line_ && input_.size() < kInputQueueLimit / 2 && !lineTaken_) {
+    const std::size_t room = InputRoom();
+    const std::size_t queued = input_.size();
+    line_->ReadAvailable(input_, room);
+    // A read that filled the room may have left more behind.
+    lineTaken_ = input_.size() - queued < room;
+    if (input_.size() != queued) {
+      inputSinceDraw_ = true;
+      return;
+    }
+  }
+  RedrawIfDue();
 }
 
 void LinuxPlatform::Pump() {
