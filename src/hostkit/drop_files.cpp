@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/utf8_conversion.h"
 
 namespace gabby {
 
@@ -219,35 +220,14 @@ bool ParseDorInfo(const Lines& lines, DropFile& record, DropFileFault& fault) {
 // Each UTF-8 character as its CP437 byte; "?" for one CP437 lacks, for a
 // broken sequence and for an over-long one (which could smuggle in a NUL).
 std::string Utf8TextAsCp437(std::string_view text) {
+  Utf8Decoder decoder;
   std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const int length = lead < 0x80         ? 1
-                       : (lead >> 5) == 6  ? 2
-                       : (lead >> 4) == 14 ? 3
-                       : (lead >> 3) == 30 ? 4
-                                           : 0;
-    char32_t code = length == 1   ? lead
-                    : length == 2 ? lead & 0x1F
-                    : length == 3 ? lead & 0x0F
-                                  : lead & 0x07;
-    bool whole = length > 0 && i + length <= text.size();
-    for (int k = 1; whole && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      whole = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    i += whole ? static_cast<std::size_t>(length) : 1;
-    char byte = '?';
-    if (whole && length == 1) {
-      byte = static_cast<char>(code);
-    } else if (whole) {
-      for (int b = 0x80; b < 0x100; ++b) {
-        if (Cp437Glyph(static_cast<uint8_t>(b)) == code) byte = static_cast<char>(b);
-      }
-    }
-    out += byte;
+  uint8_t taken[Utf8Decoder::kMostOut];
+  for (char c : text) {
+    const int n = decoder.Take(static_cast<uint8_t>(c), taken);
+    out.append(reinterpret_cast<const char*>(taken), static_cast<std::size_t>(n));
   }
+  if (decoder.InCharacter()) out += '?';
   return out;
 }
 

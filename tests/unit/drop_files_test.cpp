@@ -80,13 +80,14 @@ TEST(DropFileTest, ShortFilesAndBlankFieldsKeepTheDefaults) {
   EXPECT_EQ(got.comm, DropComm::kStdio);
   EXPECT_EQ(got.columns, 80);
   EXPECT_EQ(got.rows, 24);
-  // UTF-8 names in CP437: a character CP437 lacks, a broken sequence and an
-  // over-long NUL each become "?".
+  // UTF-8 names in CP437, read as the caller's UTF-8 is: a character CP437
+  // lacks and a broken sequence each become "?", and each byte of an
+  // over-long NUL (neither can begin a character) too.
   ASSERT_TRUE(ParseDropFile(DropFileType::kBbsDev,
                             "\xEF\xBB\xBF"
                             "1.0\nstdio\n\n\xC3\xBC\xE2\x82\xAC\xC3|\xC0\x80x\n",
                             got, fault));
-  EXPECT_EQ(got.alias, "\x81??|?x");
+  EXPECT_EQ(got.alias, "\x81??|??x");
 }
 
 struct FaultCase {
