@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                   40,
                   {}},
         PasteCase{
-            "HighCharactersAndNuls", std::string("caf\x82 \x00na\x7Fve\r", 15), false, 40, {}}),
+            "HighCharactersAndNuls", std::string("caf\x82 ") + '\0' + "na\x7Fve\r", false, 40, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
