@@ -68,7 +68,9 @@ class Text {
     if (n < value_.size()) value_.resize(n);
   }
 
-  friend bool operator==(const Text& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const Text& a, std::string_view b) {
+    return a.value_.size() == b.size() && a.value_ == b;
+  }
   friend std::ostream& operator<<(std::ostream& out, const Text& t) { return out << t.value_; }
 
  private:

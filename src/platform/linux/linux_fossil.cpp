@@ -144,7 +144,7 @@ uint8_t LinuxPlatform::FossilReceive(uint16_t) {
 std::size_t LinuxPlatform::FossilPeekBlock(uint16_t, uint8_t* out, std::size_t most) {
   if (input_.empty()) TakeCallerBytes();
   const std::size_t n = std::min(most, input_.size());
-  std::copy_n(input_.begin(), n, out);
+  std::copy(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n), out);
   return n;
 }
 

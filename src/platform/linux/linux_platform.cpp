@@ -212,7 +212,7 @@ uint8_t LinuxPlatform::ReadKey() {
 std::size_t LinuxPlatform::PeekKeys(uint8_t* out, std::size_t most) {
   TakeKeys();
   const std::size_t n = std::min(most, keys_.size());
-  std::copy_n(keys_.begin(), n, out);
+  std::copy(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(n), out);
   return n;
 }
 
