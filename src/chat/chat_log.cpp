@@ -35,11 +35,9 @@ constexpr std::size_t kLogBlockBytes = 4096;
 
 bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
 
-// Control characters in caret notation; with keepLineEnds a CR LF pair stays
-// as it is.
-std::string CleanText(std::string_view text, bool keepLineEnds) {
-  std::string clean;
-  clean.reserve(text.size());
+// Appends the text with its control characters in caret notation; with
+// keepLineEnds a CR LF pair stays as it is.
+void AppendCleanText(std::string& clean, std::string_view text, bool keepLineEnds) {
   std::size_t plain = 0;  // where the text not yet taken starts
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
@@ -55,6 +53,12 @@ std::string CleanText(std::string_view text, bool keepLineEnds) {
     plain = i + 1;
   }
   clean.append(text, plain);
+}
+
+std::string CleanText(std::string_view text, bool keepLineEnds) {
+  std::string clean;
+  clean.reserve(text.size());
+  AppendCleanText(clean, text, keepLineEnds);
   return clean;
 }
 
@@ -126,10 +130,18 @@ void ToggleChatLog() {
   if (session.config.logEnabled) WriteLogText(LogFrameLine("*** Log Begin: ", stamp));
 }
 
+namespace {
+
+void FlushUnlessHeld() {
+  if (!session.chat.logHeld || session.chat.logPending.size() >= kLogBlockBytes) FlushChatLog();
+}
+
+}  // namespace
+
 void WriteLogText(std::string_view text) {
   if (session.chat.logFile == kNoFile) return;
   session.chat.logPending += text;
-  if (!session.chat.logHeld || session.chat.logPending.size() >= kLogBlockBytes) FlushChatLog();
+  FlushUnlessHeld();
 }
 
 void HoldChatLog() { session.chat.logHeld = true; }
@@ -142,7 +154,13 @@ void FlushChatLog() {
   if (session.chat.logFile != kNoFile) WriteFileText(session.chat.logFile, block);
 }
 
-void WriteLogLine(std::string_view text) { WriteLogText(LogLineText(text)); }
+void WriteLogLine(std::string_view text) {
+  if (session.chat.logFile == kNoFile) return;
+  // Cleaned straight into what waits for the file: a line costs no copies.
+  AppendCleanText(session.chat.logPending, text, true);
+  session.chat.logPending += "\r\n";
+  FlushUnlessHeld();
+}
 
 std::string LogLineText(std::string_view text) { return CleanText(text, true) + "\r\n"; }
 

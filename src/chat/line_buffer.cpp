@@ -186,9 +186,11 @@ void EndLine() {
   SendRemote("\n");
   Plat().console.Write("\r\n");
   if (session.config.logEnabled) {
-    std::string line = session.chat.logLine.str();
+    std::string_view line = session.chat.logLine.view();
     // The line's CR is not logged; a full log line had no room for it.
-    if (!line.empty() && (line.back() == '\r' || line.size() < LogLine::kMax)) line.pop_back();
+    if (!line.empty() && (line.back() == '\r' || line.size() < LogLine::kMax)) {
+      line.remove_suffix(1);
+    }
     WriteLogLine(line);
   }
   session.chat.currentWord.clear();
