@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "live/live_support.h"
+#include "support/pty_pair.h"
 
 namespace gabby::live {
 namespace {
@@ -309,11 +310,10 @@ TEST_F(GabbyLive, WithoutAConsoleTheMessagesGoToStandardError) {
 // The caller on standard input/output, as a BBS connects a door, here over a
 // pty pair whose master plays the caller's terminal.
 TEST_F(GabbyLive, AStdioLineOnAPtyPair) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
+  testing::PtyPair pty;
+  ASSERT_FALSE(pty.slave.empty());
+  const int master = pty.master;
+  const std::string& slave = pty.slave;
   const pid_t pid = fork();
   if (pid == 0) {
     close(master);  // only the caller holds the master: closing it hangs up
@@ -350,7 +350,7 @@ TEST_F(GabbyLive, AStdioLineOnAPtyPair) {
     readSome();
     return seen.find("over the pty") != std::string::npos;
   })) << seen;
-  close(master);  // the caller hangs up
+  pty.CloseMaster();  // the caller hangs up
   int status = 0;
   ASSERT_TRUE(WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
   EXPECT_TRUE(WIFEXITED(status));

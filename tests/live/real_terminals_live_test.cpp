@@ -9,6 +9,7 @@
 #include <string>
 
 #include "live/live_support.h"
+#include "support/pty_pair.h"
 
 namespace gabby::live {
 namespace {
@@ -112,11 +113,10 @@ TEST_F(RealTerminals, TheSysopEndsTheWaitForACaller) {
 // A serial line on a pty pair has no modem lines: Alt-A ends the call
 // without modem commands to the caller.
 TEST_F(RealTerminals, AbortOnAPtyLineSendsNoModemCommand) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
+  testing::PtyPair pty;
+  ASSERT_FALSE(pty.slave.empty());
+  const int master = pty.master;
+  const std::string& slave = pty.slave;
   tmux.Start("sysop", demo.Environment("serial:" + slave) + " " + GABBY_BINARY + " -s",
              demo.StatusFile());
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
@@ -131,7 +131,6 @@ TEST_F(RealTerminals, AbortOnAPtyLineSendsNoModemCommand) {
   for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) seen.append(buffer, n);
   EXPECT_NE(seen.find("Chatmode Ends"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("ATH0"), std::string::npos) << seen;
-  close(master);
 }
 
 }  // namespace

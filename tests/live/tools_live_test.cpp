@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include "live/live_support.h"
+#include "support/pty_pair.h"
 
 namespace gabby::live {
 namespace {
@@ -144,11 +145,10 @@ TEST_F(ToolsLive, VoiceOnATelnetLineLeavesTheCallerConnected) {
 
 // The modem line on a pty pair whose master plays the modem.
 TEST_F(ToolsLive, TheReturnFromVoiceSendsAtdOnASerialLine) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
+  testing::PtyPair pty;
+  ASSERT_FALSE(pty.slave.empty());
+  const int master = pty.master;
+  const std::string& slave = pty.slave;
   tmux.Start("sysop", demo.Environment("serial:" + slave) + " " + GABBY_BINARY + " -s",
              demo.StatusFile());
   std::string seen;
@@ -168,7 +168,6 @@ TEST_F(ToolsLive, TheReturnFromVoiceSendsAtdOnASerialLine) {
   ASSERT_TRUE(Exited());
   EXPECT_EQ(demo.ExitStatus(), 0);
   EXPECT_NE(demo.Log().find("*** Return to CHAT from VOICE at "), std::string::npos);
-  close(master);
 }
 
 }  // namespace

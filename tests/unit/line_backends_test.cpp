@@ -22,6 +22,7 @@
 
 #include "platform/linux/line.h"
 #include "support/loopback.h"
+#include "support/pty_pair.h"
 #include "support/text_helpers.h"
 
 namespace gabby {
@@ -107,19 +108,7 @@ struct SocketPair {
 };
 
 // A pseudo-terminal: the master is the caller's side.
-struct Pty {
-  int master = -1;
-  std::string slave;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) slave = ptsname(master);
-  }
-  ~Pty() { CloseMaster(); }
-  void CloseMaster() {
-    if (master >= 0) close(master);
-    master = -1;
-  }
-};
+using Pty = testing::PtyPair;
 
 // Runs body in a child process, whose standard streams it may take over
 // without touching ours; its exit code tells how far it got.
