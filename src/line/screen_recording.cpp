@@ -1,7 +1,7 @@
 #include "line/screen_recording.h"
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
-#include "platform/utf8_conversion.h"
 
 namespace gabby {
 
@@ -46,12 +46,6 @@ void AppendJsonString(std::string& out, std::string_view utf8) {
     }
   }
   out += '"';
-}
-
-std::string Utf8Of(std::string_view cp437) {
-  std::string utf8;
-  AppendCp437AsUtf8(utf8, reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
-  return utf8;
 }
 
 std::string Seconds(uint64_t ms) {
@@ -103,7 +97,7 @@ void FlushWhenBlockWaits() {
 
 std::string RecordingEventLine(uint64_t ms, char kind, std::string_view cp437) {
   std::string line = "[" + Seconds(ms) + ", \"" + std::string(1, kind) + "\", ";
-  AppendJsonString(line, Utf8Of(cp437));
+  AppendJsonString(line, Cp437ToUtf8(cp437));
   line += "]\n";
   return line;
 }
@@ -111,7 +105,7 @@ std::string RecordingEventLine(uint64_t ms, char kind, std::string_view cp437) {
 std::string RecordingHeaderLine(int columns, int rows, std::string_view cp437Title) {
   std::string line = "{\"version\": 2, \"width\": " + std::to_string(columns) +
                      ", \"height\": " + std::to_string(rows) + ", \"title\": ";
-  AppendJsonString(line, Utf8Of(cp437Title));
+  AppendJsonString(line, Cp437ToUtf8(cp437Title));
   line += "}\n";
   return line;
 }

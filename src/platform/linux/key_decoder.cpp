@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/linux/terminal_console.h"
+#include "platform/utf8_conversion.h"
 
 namespace gabby {
 
@@ -21,18 +21,6 @@ std::string Extended(uint8_t scan) {
   return std::string{static_cast<char>(keys::kExtended), static_cast<char>(scan)};
 }
 std::string Plain(char key) { return std::string(1, key); }
-
-// A character from a UTF-8 terminal back in CP437, 0 when the code page has
-// no such character. Only the upper half: the control glyphs are typed with
-// Ctrl, not as smileys.
-uint8_t Cp437ForUnicode(int codePoint) {
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(byte)) == static_cast<char32_t>(codePoint)) {
-      return static_cast<uint8_t>(byte);
-    }
-  }
-  return 0;
-}
 
 std::string FunctionKey(int keyCode) {
   // Function keys: terminfo numbers the shifted, controlled and alternate
@@ -84,8 +72,10 @@ std::string PcKeyForCurses(int keyCode, bool isFunctionKey) {
   // extended key of its own.
   if (keyCode == 0) return Extended(keys::kScanCtrlAt);
   if (keyCode < 0x80) return std::string(1, static_cast<char>(keyCode));
-  const uint8_t byte = Cp437ForUnicode(keyCode);
-  if (byte == 0) return {};
+  // A character CP437 lacks is no key. Only the upper half is looked up:
+  // the control glyphs are typed with Ctrl, not as smileys.
+  const uint8_t byte = UnicodeToCp437(static_cast<char32_t>(keyCode));
+  if (byte < 0x80) return {};
   return std::string(1, static_cast<char>(byte));
 }
 
