@@ -48,6 +48,19 @@ void SwitchToSysopSide() {
   AddSpeakerMark(kSysopMark);
 }
 
+// The side about to type takes the turn: its colour, its mark.
+void CallerTakesTurn() {
+  SwitchToCallerSide();
+  session.chat.sysopSideActive = false;
+  session.chat.sideHasTyped = true;
+}
+
+void SysopTakesTurn() {
+  SwitchToSysopSide();
+  session.chat.sysopSideActive = true;
+  session.chat.sideHasTyped = true;
+}
+
 char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void AddToBuffers(char c) {
@@ -211,9 +224,7 @@ std::size_t TypeCallerRun(std::size_t most) {
   const std::size_t run =
       RunLength(waiting, PeekRemoteRun(waiting, std::min(most, sizeof waiting)));
   if (run == 0) return 0;
-  SwitchToCallerSide();
-  session.chat.sysopSideActive = false;
-  session.chat.sideHasTyped = true;
+  CallerTakesTurn();
   const std::size_t typed = TypeRun(std::string_view(waiting, run));
   TakeRemoteRun(typed);
   session.chat.remoteKey = std::string(1, waiting[typed - 1]);
@@ -225,9 +236,7 @@ std::size_t TypeSysopRun(std::size_t most) {
   const std::size_t waiting = Plat().PeekKeys(keys, std::min(most, sizeof keys));
   const std::size_t run = RunLength(reinterpret_cast<const char*>(keys), waiting);
   if (run == 0) return 0;
-  SwitchToSysopSide();
-  session.chat.sysopSideActive = true;
-  session.chat.sideHasTyped = true;
+  SysopTakesTurn();
   const std::size_t typed = TypeRun(std::string_view(reinterpret_cast<const char*>(keys), run));
   Plat().SkipKeys(typed);
   session.chat.localKey = std::string(1, static_cast<char>(keys[typed - 1]));
@@ -252,9 +261,7 @@ bool PollCallerSide() {
 
 void HandleCallerChar() {
   if (session.chat.remoteKey.empty()) return;
-  SwitchToCallerSide();
-  session.chat.sysopSideActive = false;
-  session.chat.sideHasTyped = true;
+  CallerTakesTurn();
   TypeChar(session.chat.remoteKey.str());
 }
 
@@ -264,9 +271,7 @@ bool HandleLocalKey() {
   session.chat.localKey = std::string(1, key);
   // A menu key may lead to a question that waits for the sysop.
   if (key == keys::kExtended || key == keys::kEsc) FlushChatLog();
-  SwitchToSysopSide();
-  session.chat.sysopSideActive = true;
-  session.chat.sideHasTyped = true;
+  SysopTakesTurn();
   if (key == keys::kExtended) {
     const char scan = static_cast<char>(Plat().ReadKey());
     session.chat.localKey = std::string(1, scan);
