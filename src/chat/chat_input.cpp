@@ -69,14 +69,20 @@ void AddToBuffers(char c) {
   if (session.config.logEnabled) session.chat.logLine += c;
 }
 
-// AddToBuffers for each character of a run, which holds no BS; the bounded
-// texts keep what fits of it, as they would one character at a time.
-void AddRunToBuffers(std::string_view run) {
+// The upper-case letters of a run's piece onto the current word; the word
+// keeps what fits of it, as it would one character at a time.
+void AddToWord(std::string_view piece) {
   auto& word = session.chat.currentWord;
   char upper[std::remove_reference_t<decltype(word)>::kMax];
-  const std::size_t room = std::min(run.size(), sizeof upper - word.size());
-  std::transform(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(room), upper, UpperCase);
+  const std::size_t room = std::min(piece.size(), sizeof upper - word.size());
+  std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(room), upper,
+                 UpperCase);
   word += std::string_view(upper, room);
+}
+
+// AddToBuffers for each character of a run, which holds no BS, but the
+// current word: the bounded texts keep what fits of it.
+void AddRunToLines(std::string_view run) {
   session.chat.lineBuffer += run;
   if (session.config.logEnabled) session.chat.logLine += run;
 }
@@ -113,11 +119,16 @@ std::size_t RoomBeforeWrap() {
   return x > width ? 1 : static_cast<std::size_t>(width - x + 1);
 }
 
-// The run characters at the start of `waiting` that may be typed together.
+// How many waiting characters are worth looking at for a run.
+std::size_t RunLookAhead(std::size_t most) {
+  return std::min({most, kTypeRunLimit, RoomBeforeWrap()});
+}
+
+// The run characters at the start of `waiting` that may be typed together;
+// `n` is within RunLookAhead.
 std::size_t RunLength(const char* waiting, std::size_t n) {
-  const std::size_t most = std::min(n, RoomBeforeWrap());
   std::size_t run = 0;
-  while (run < most && IsRunChar(waiting[run])) ++run;
+  while (run < n && IsRunChar(waiting[run])) ++run;
   // A lone character goes the ordinary way, through TypeChar.
   return run > 1 ? run : 0;
 }
@@ -127,20 +138,25 @@ std::size_t RunLength(const char* waiting, std::size_t n) {
 // at its blank, since the substitution moves the screens' cursor. The count
 // typed.
 std::size_t TypeRun(std::string_view run) {
-  for (std::size_t done = 0; done < run.size();) {
-    const std::size_t blank = run.find(kBlank, done);
-    const std::size_t end = blank == std::string_view::npos ? run.size() : blank + 1;
-    AddRunToBuffers(run.substr(done, end - done));
-    done = end;
-    if (blank == std::string_view::npos) break;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t blank = run.find(kBlank, start);
+    if (blank == std::string_view::npos) {
+      AddToWord(run.substr(start));
+      break;
+    }
+    AddToWord(run.substr(start, blank + 1 - start));
     if (WordIsSubstituted(session.chat.currentWord.view())) {
+      AddRunToLines(run.substr(0, blank + 1));
       WriteBoth(run.substr(0, blank));
       EndWord();
       WriteBoth(run.substr(blank, 1));
       return blank + 1;
     }
     session.chat.currentWord.clear();
+    start = blank + 1;
   }
+  AddRunToLines(run);
   WriteBoth(run);
   return run.size();
 }
@@ -221,8 +237,7 @@ void StartChat() {
 
 std::size_t TypeCallerRun(std::size_t most) {
   char waiting[kTypeRunLimit];
-  const std::size_t run =
-      RunLength(waiting, PeekRemoteRun(waiting, std::min(most, sizeof waiting)));
+  const std::size_t run = RunLength(waiting, PeekRemoteRun(waiting, RunLookAhead(most)));
   if (run == 0) return 0;
   CallerTakesTurn();
   const std::size_t typed = TypeRun(std::string_view(waiting, run));
@@ -233,7 +248,7 @@ std::size_t TypeCallerRun(std::size_t most) {
 
 std::size_t TypeSysopRun(std::size_t most) {
   uint8_t keys[kTypeRunLimit];
-  const std::size_t waiting = Plat().PeekKeys(keys, std::min(most, sizeof keys));
+  const std::size_t waiting = Plat().PeekKeys(keys, RunLookAhead(most));
   const std::size_t run = RunLength(reinterpret_cast<const char*>(keys), waiting);
   if (run == 0) return 0;
   SysopTakesTurn();
