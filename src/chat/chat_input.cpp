@@ -69,18 +69,32 @@ void AddToBuffers(char c) {
   if (session.config.logEnabled) session.chat.logLine += c;
 }
 
-// The upper-case letters of a run's piece onto the current word; the word
-// keeps what fits of it, as it would one character at a time.
-void AddToWord(std::string_view piece) {
-  auto& word = session.chat.currentWord;
-  char upper[std::remove_reference_t<decltype(word)>::kMax];
-  const std::size_t room = std::min(piece.size(), sizeof upper - word.size());
-  std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(room), upper,
-                 UpperCase);
-  word += std::string_view(upper, room);
-}
+// The word a run is typing, upper case, as much of it as the current word
+// can hold: built on the stack, since every word of a paste is looked up.
+class RunWord {
+ public:
+  static constexpr std::size_t kMax = decltype(ChatState::currentWord)::kMax;
 
-// AddToBuffers for each character of a run, which holds no BS, but the
+  void Add(std::string_view piece) {
+    const std::size_t n = std::min(piece.size(), kMax - size_);
+    std::transform(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(n), text_ + size_,
+                   UpperCase);
+    size_ += n;
+  }
+  void Clear() { size_ = 0; }
+  // Whether the word with the piece added may be one the table changes.
+  bool MayBeSubstitutedWith(std::string_view piece, const SubstitutionSigns& signs) const {
+    const std::size_t size = std::min(size_ + piece.size(), kMax);
+    return size > 1 && signs.MayHold(size - 1, size_ > 0 ? text_[0] : UpperCase(piece[0]));
+  }
+  std::string_view View() const { return {text_, size_}; }
+
+ private:
+  char text_[kMax];
+  std::size_t size_ = 0;
+};
+
+// AddToBuffers for each character of a run, which holds no BS, but for the
 // current word: the bounded texts keep what fits of it.
 void AddRunToLines(std::string_view run) {
   session.chat.lineBuffer += run;
@@ -138,24 +152,31 @@ std::size_t RunLength(const char* waiting, std::size_t n) {
 // at its blank, since the substitution moves the screens' cursor. The count
 // typed.
 std::size_t TypeRun(std::string_view run) {
-  std::size_t start = 0;
-  for (;;) {
+  const SubstitutionSigns signs;
+  RunWord word;
+  word.Add(session.chat.currentWord.view());
+  for (std::size_t start = 0;;) {
     const std::size_t blank = run.find(kBlank, start);
     if (blank == std::string_view::npos) {
-      AddToWord(run.substr(start));
+      word.Add(run.substr(start));
       break;
     }
-    AddToWord(run.substr(start, blank + 1 - start));
-    if (WordIsSubstituted(session.chat.currentWord.view())) {
-      AddRunToLines(run.substr(0, blank + 1));
-      WriteBoth(run.substr(0, blank));
-      EndWord();
-      WriteBoth(run.substr(blank, 1));
-      return blank + 1;
+    const std::string_view piece = run.substr(start, blank + 1 - start);
+    if (word.MayBeSubstitutedWith(piece, signs)) {
+      word.Add(piece);
+      if (WordIsSubstituted(word.View())) {
+        session.chat.currentWord = word.View();
+        AddRunToLines(run.substr(0, blank + 1));
+        WriteBoth(run.substr(0, blank));
+        EndWord();
+        WriteBoth(run.substr(blank, 1));
+        return blank + 1;
+      }
     }
-    session.chat.currentWord.clear();
+    word.Clear();
     start = blank + 1;
   }
+  session.chat.currentWord = word.View();
   AddRunToLines(run);
   WriteBoth(run);
   return run.size();

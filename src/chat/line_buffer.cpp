@@ -33,8 +33,11 @@ void InsertBeforeLast(Text<N>& text, std::string_view insert) {
 }
 
 int FindSubstitution(std::string_view word) {
+  // Every word typed is looked up: the first letter turns most away before
+  // the whole word is compared.
   for (int i = 1; i <= session.config.substCount; ++i) {
-    if (session.config.substWords[i] == word) return i;
+    const std::string_view w = session.config.substWords[i].view();
+    if (w.size() == word.size() && (w.empty() || w[0] == word[0]) && w == word) return i;
   }
   return 0;
 }
@@ -152,6 +155,15 @@ void MarkSideChange(std::string_view mark) {
 void EndWord() {
   SubstituteWord(session.chat.currentWord.view());
   session.chat.currentWord.clear();
+}
+
+SubstitutionSigns::SubstitutionSigns() {
+  for (int i = 1; i <= session.config.substCount; ++i) {
+    const std::string_view w = session.config.substWords[i].view();
+    if (w.empty()) continue;  // a word typed is never empty
+    sizes_ |= uint64_t{1} << std::min(w.size(), kLongest);
+    firsts_[static_cast<unsigned char>(w[0])] = true;
+  }
 }
 
 bool WordIsSubstituted(std::string_view word) {

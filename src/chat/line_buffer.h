@@ -3,6 +3,10 @@
 // wraps, taking the unfinished word to the next line on both screens.
 #pragma once
 
+#include <algorithm>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace gabby {
@@ -12,6 +16,25 @@ void SubstituteWord(std::string_view word);
 // Whether SubstituteWord would change anything for this word (the blank
 // that ended it is its last character).
 bool WordIsSubstituted(std::string_view word);
+
+// What the substitution table's words look like, taken once for a run of
+// typing: a word that does not fit them is in no pair, and a paste's words
+// need not each be looked up.
+class SubstitutionSigns {
+ public:
+  SubstitutionSigns();  // of the table as it stands
+  // Whether a word of `size` characters (its ending blank not counted) that
+  // begins with the upper-case `first` may be in the table.
+  bool MayHold(std::size_t size, char first) const {
+    return ((sizes_ >> std::min<std::size_t>(size, kLongest)) & 1) != 0 &&
+           firsts_[static_cast<unsigned char>(first)];
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 63;  // this bit stands for longer words too
+  uint64_t sizes_ = 0;
+  std::bitset<256> firsts_;
+};
 void EndLine();
 void EraseLastChar();
 // Moves the unfinished word to a new line on both screens once the console

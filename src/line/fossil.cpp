@@ -56,10 +56,7 @@ std::string ReadRemoteChar() {
 
 std::size_t PeekRemoteRun(char* out, std::size_t most) {
   if (lineSettings.testMode) return 0;
-  auto* bytes = reinterpret_cast<uint8_t*>(out);
-  const std::size_t waiting = Plat().FossilPeekBlock(Port(), bytes, most);
-  std::size_t n = 0;
-  while (n < waiting && bytes[n] != kNul && bytes[n] != kDel) ++n;
+  const std::size_t n = Plat().FossilPeekBlock(Port(), reinterpret_cast<uint8_t*>(out), most);
   if (n > 0) peekedRun = MarkInput();
   return n;
 }

@@ -37,11 +37,11 @@ bool CarrierPresent();
 // A NUL is no character (it is dropped), and DEL, the Backspace of telnet
 // clients and serial terminals, comes as the chat's backspace, BS.
 std::string ReadRemoteChar();
-// Up to `most` of the characters waiting from the caller that ReadRemoteChar
-// would give as they are, left waiting: the run ends before a NUL or a DEL.
-// None in test mode.
+// Up to `most` of the characters waiting from the caller as they came, left
+// waiting; none in test mode. ReadRemoteChar would give them as they are up
+// to the first NUL or DEL.
 std::size_t PeekRemoteRun(char* out, std::size_t most);
-// Takes n characters PeekRemoteRun showed.
+// Takes n characters PeekRemoteRun showed, none of them a NUL or a DEL.
 void TakeRemoteRun(std::size_t n);
 // All waiting input; the result keeps its first 255 characters. A caller
 // who keeps sending cannot hold it for ever: it stops after

@@ -19,10 +19,6 @@ bool OnScreen(int column, int row) {
   return column >= 1 && column <= TextScreen::kColumns && row >= 1 && row <= TextScreen::kRows;
 }
 
-std::size_t Offset(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * TextScreen::kColumns + (column - 1)) * 2;
-}
-
 }  // namespace
 
 TextScreen::TextScreen() {
@@ -30,6 +26,19 @@ TextScreen::TextScreen() {
     video_[i] = ' ';
     video_[i + 1] = attr_;
   }
+  for (std::size_t row = 0; row < rowAt_.size(); ++row) rowAt_[row] = static_cast<uint8_t>(row);
+}
+
+void TextScreen::PutRowsInOrder() const {
+  if (rowsInOrder_) return;
+  std::array<uint8_t, kVideoBytes> ordered;
+  for (std::size_t row = 0; row < rowAt_.size(); ++row) {
+    std::copy_n(video_.begin() + rowAt_[row] * kRowBytes, kRowBytes,
+                ordered.begin() + row * kRowBytes);
+    rowAt_[row] = static_cast<uint8_t>(row);
+  }
+  video_ = ordered;
+  rowsInOrder_ = true;
 }
 
 void TextScreen::Window(int left, int top, int right, int bottom) {
@@ -58,15 +67,13 @@ void TextScreen::TextBackground(int colour) {
 }
 
 void TextScreen::ClearWindow() {
-  for (int row = top_; row <= bottom_; ++row) {
-    for (int column = left_; column <= right_; ++column) Put(column, row, Cell{' ', attr_});
-  }
+  for (int row = top_; row <= bottom_; ++row) BlankRow(row, left_, right_);
   cursorX_ = left_;
   cursorY_ = top_;
 }
 
 void TextScreen::ClearToEndOfLine() {
-  for (int column = cursorX_; column <= right_; ++column) Put(column, cursorY_, Cell{' ', attr_});
+  if (cursorX_ <= right_) BlankRow(cursorY_, cursorX_, right_);
 }
 
 void TextScreen::Write(std::string_view bytes) {
@@ -74,13 +81,13 @@ void TextScreen::Write(std::string_view bytes) {
     const auto ch = static_cast<uint8_t>(bytes[i]);
     // Plain glyphs that stay on the cursor's row go in as a run.
     if (ch >= 0x20 && cursorX_ < right_ && OnScreen(cursorX_, cursorY_)) {
-      std::size_t offset = Offset(cursorX_, cursorY_);
-      const std::size_t room = static_cast<std::size_t>(right_ - cursorX_);
+      uint8_t* cell = video_.data() + Offset(cursorX_, cursorY_);
+      const std::size_t most =
+          std::min(static_cast<std::size_t>(right_ - cursorX_), bytes.size() - i);
       std::size_t n = 0;
-      while (n < room && i + n < bytes.size() && static_cast<uint8_t>(bytes[i + n]) >= 0x20) {
-        video_[offset++] = static_cast<uint8_t>(bytes[i + n]);
-        video_[offset++] = attr_;
-        ++n;
+      for (; n < most && static_cast<uint8_t>(bytes[i + n]) >= 0x20; ++n, cell += 2) {
+        cell[0] = static_cast<uint8_t>(bytes[i + n]);
+        cell[1] = attr_;
       }
       cursorX_ += static_cast<int>(n);
       i += n - 1;
@@ -154,11 +161,10 @@ void TextScreen::LineFeed() {
 
 void TextScreen::ScrollWindowUp() {
   if (left_ == 1 && right_ == kColumns) {
-    // A window as wide as the screen is one block of rows.
-    if (top_ < bottom_) {
-      std::copy(video_.begin() + Offset(1, top_ + 1), video_.begin() + Offset(1, bottom_ + 1),
-                video_.begin() + Offset(1, top_));
-    }
+    // A window as wide as the screen: its top row's storage becomes the new
+    // bottom row.
+    std::rotate(rowAt_.begin() + (top_ - 1), rowAt_.begin() + top_, rowAt_.begin() + bottom_);
+    rowsInOrder_ = false;
   } else {
     const std::size_t width = static_cast<std::size_t>(right_ - left_ + 1) * 2;
     for (int row = top_; row < bottom_; ++row) {
@@ -166,7 +172,16 @@ void TextScreen::ScrollWindowUp() {
                   video_.begin() + Offset(left_, row));
     }
   }
-  for (int column = left_; column <= right_; ++column) Put(column, bottom_, Cell{' ', attr_});
+  BlankRow(bottom_, left_, right_);
+}
+
+void TextScreen::BlankRow(int row, int from, int to) {
+  const std::size_t start = Offset(from, row);
+  const std::size_t end = Offset(to, row) + 2;
+  for (std::size_t offset = start; offset < end; offset += 2) {
+    video_[offset] = ' ';
+    video_[offset + 1] = attr_;
+  }
 }
 
 }  // namespace gabby

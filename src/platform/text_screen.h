@@ -77,16 +77,38 @@ class TextScreen {
   // The characters of a row, 80 bytes.
   std::string RowText(int row) const;
 
-  // The 4000 bytes of video memory.
-  uint8_t* VideoMemory() { return video_.data(); }
-  const uint8_t* VideoMemory() const { return video_.data(); }
+  // The 4000 bytes of video memory, row after row. The pointer holds until
+  // the next call that writes or scrolls.
+  uint8_t* VideoMemory() {
+    PutRowsInOrder();
+    return video_.data();
+  }
+  const uint8_t* VideoMemory() const {
+    PutRowsInOrder();
+    return video_.data();
+  }
 
  private:
+  static constexpr std::size_t kRowBytes = kColumns * 2;
+
+  // Where the cell's bytes are in video_.
+  std::size_t Offset(int column, int row) const {
+    return rowAt_[static_cast<std::size_t>(row - 1)] * kRowBytes +
+           static_cast<std::size_t>(column - 1) * 2;
+  }
   void PutGlyph(uint8_t ch);
   void LineFeed();
   void ScrollWindowUp();
+  // Blanks columns from..to of the row in the current attribute.
+  void BlankRow(int row, int from, int to);
+  void PutRowsInOrder() const;
 
-  std::array<uint8_t, kVideoBytes> video_{};
+  // A scroll of a full-width window only turns rowAt_, which row of video_
+  // each screen row is, so a burst of chat lines moves no cells; the rows
+  // are put back in order when video memory itself is asked for.
+  mutable std::array<uint8_t, kVideoBytes> video_{};
+  mutable std::array<uint8_t, kRows> rowAt_{};
+  mutable bool rowsInOrder_ = true;
   int left_ = 1, top_ = 1, right_ = kColumns, bottom_ = kRows;
   int cursorX_ = 1, cursorY_ = 1;  // absolute
   uint8_t attr_ = 0x07;

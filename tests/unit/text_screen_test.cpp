@@ -234,5 +234,28 @@ TEST(TextScreenTest, CellsAreVideoMemory) {
   EXPECT_EQ(screen.At(80, 25).ch, 'q');
 }
 
+// Scrolls leave the rows where they are stored; video memory must still read
+// row after row, and writes through it or through the cells must meet.
+TEST(TextScreenTest, VideoMemoryReadsInRowOrderAfterScrolls) {
+  TextScreen screen;
+  screen.Window(1, 3, 80, 24);
+  for (int line = 1; line <= 30; ++line) screen.Write("line " + std::to_string(line) + "\r\n");
+  screen.Write("last");
+  const uint8_t* video = screen.VideoMemory();
+  for (int row = 1; row <= 25; ++row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column)
+      text += static_cast<char>(video[(row - 1) * 160 + (column - 1) * 2]);
+    EXPECT_EQ(text, screen.RowText(row)) << "row " << row;
+  }
+  EXPECT_EQ(screen.RowText(23).substr(0, 7), "line 30");
+  EXPECT_EQ(screen.RowText(24).substr(0, 4), "last");
+  EXPECT_EQ(screen.RowText(2), std::string(80, ' '));
+  screen.Write("\r\nnew");
+  screen.VideoMemory()[(24 - 1) * 160 + 2 * 3] = 'X';
+  EXPECT_EQ(screen.RowText(24).substr(0, 4), "newX");
+  EXPECT_EQ(screen.RowText(23).substr(0, 4), "last");
+}
+
 }  // namespace
 }  // namespace gabby

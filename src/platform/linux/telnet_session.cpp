@@ -43,12 +43,16 @@ void TelnetSession::Negotiate() {
 void TelnetSession::Receive(const uint8_t* data, std::size_t n) {
   if (!telnet_) return;
   for (std::size_t i = 0; i < n;) {
-    // Plain data up to the next IAC passes as one block.
+    // Plain data up to the next IAC is clean data as it stands. Only whole
+    // commands and subnegotiations are passed to the library, so once what
+    // it was given is read, it stands between commands too and would only
+    // hand the data back.
     if (wire_ == Wire::kData) {
       const void* iac = std::memchr(data + i, TELNET_IAC, n - i);
       const std::size_t end =
           iac ? static_cast<std::size_t>(static_cast<const uint8_t*>(iac) - data) : n;
-      passed_.append(reinterpret_cast<const char*>(data) + i, end - i);
+      PassToLibrary();
+      Data(reinterpret_cast<const char*>(data) + i, end - i);
       i = end;
       if (i == n) break;
     }
