@@ -13,6 +13,7 @@
 #include "menus/file_menu.h"
 #include "menus/menu_bar.h"
 #include "menus/telephone_menu.h"
+#include "platform/control_bytes.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "session/session_end.h"
@@ -116,14 +117,6 @@ void TypeChar(const std::string& key) {
   WriteBoth(key);
 }
 
-// Characters that take one column each and mean nothing to the chat but
-// themselves (no CR, BS, ESC or extended key): a run of them is typed as a
-// block.
-bool IsRunChar(char c) {
-  const auto code = static_cast<unsigned char>(c);
-  return code >= 0x20 && code != 0x7F;
-}
-
 // How many characters may go on the line before the wrap must look at it:
 // the one that passes the caller's width ends the run.
 std::size_t RoomBeforeWrap() {
@@ -138,11 +131,12 @@ std::size_t RunLookAhead(std::size_t most) {
   return std::min({most, kTypeRunLimit, RoomBeforeWrap()});
 }
 
-// The run characters at the start of `waiting` that may be typed together;
-// `n` is within RunLookAhead.
+// The run characters at the start of `waiting` that may be typed together:
+// those that take one column each and mean nothing to the chat but
+// themselves (no control byte: no CR, BS, ESC or extended key). `n` is
+// within RunLookAhead.
 std::size_t RunLength(const char* waiting, std::size_t n) {
-  std::size_t run = 0;
-  while (run < n && IsRunChar(waiting[run])) ++run;
+  const std::size_t run = FindControlByte(waiting, n);
   // A lone character goes the ordinary way, through TypeChar.
   return run > 1 ? run : 0;
 }

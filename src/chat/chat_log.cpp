@@ -4,6 +4,7 @@
 #include "hostkit/io_errors.h"
 #include "hostkit/text_file.h"
 #include "line/output.h"
+#include "platform/control_bytes.h"
 #include "platform/platform.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
@@ -33,26 +34,23 @@ bool LogFileExists(const std::string& path) {
 // A held log is written once this much waits.
 constexpr std::size_t kLogBlockBytes = 4096;
 
-bool IsControl(unsigned char code) { return code < 0x20 || code == 0x7F; }
-
 // Appends the text with its control characters in caret notation; with
 // keepLineEnds a CR LF pair stays as it is.
 void AppendCleanText(std::string& clean, std::string_view text, bool keepLineEnds) {
-  std::size_t plain = 0;  // where the text not yet taken starts
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto code = static_cast<unsigned char>(text[i]);
-    if (!IsControl(code)) continue;
+  for (std::size_t plain = 0; plain < text.size();) {
+    const std::size_t i = plain + FindControlByte(text.data() + plain, text.size() - plain);
     clean.append(text, plain, i - plain);
+    if (i == text.size()) return;
+    const auto code = static_cast<unsigned char>(text[i]);
     if (keepLineEnds && code == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       clean += "\r\n";
-      ++i;
+      plain = i + 2;
     } else {
       clean += '^';
       clean += static_cast<char>(code ^ 0x40);
+      plain = i + 1;
     }
-    plain = i + 1;
   }
-  clean.append(text, plain);
 }
 
 std::string CleanText(std::string_view text, bool keepLineEnds) {

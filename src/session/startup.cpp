@@ -158,7 +158,7 @@ namespace {
 // a pass, each character wrapped as it comes; the burst is drawn and sent
 // once, at the wait that follows it. The bound lets the other side in
 // between bursts.
-constexpr std::size_t kBurst = 64;
+constexpr std::size_t kBurst = 1024;
 
 bool PollCallerBurst() {
   std::size_t taken = 0;

@@ -132,7 +132,14 @@ void TelnetSession::Filter(uint8_t byte) {
 }
 
 void TelnetSession::Send(const uint8_t* data, std::size_t n) {
-  if (telnet_ && n > 0) telnet_send(telnet_, reinterpret_cast<const char*>(data), n);
+  if (!telnet_ || n == 0) return;
+  // Only an IAC needs the library's doubling; the stream is never
+  // compressed (that option is refused), so other bytes go as they are.
+  if (std::memchr(data, TELNET_IAC, n) == nullptr) {
+    toNetwork_.append(reinterpret_cast<const char*>(data), n);
+    return;
+  }
+  telnet_send(telnet_, reinterpret_cast<const char*>(data), n);
 }
 
 void TelnetSession::Handler(telnet_t*, telnet_event_t* event, void* self) {
