@@ -88,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   30,
                   {"\"BRB\" \"@be right back\"", "\"tnx\" \" (thanks)\""}},
+        // Each run of the paste ends at the wrap, so some of these words
+        // are begun by one run and ended by the next.
+        PasteCase{"SubstitutedWordsBegunBeforeTheWrap",
+                  "a whateveritis bb whateveritis ccc whateveritis dddd whateveritis e "
+                  "whateveritis ff whateveritis ggg whateveritis Whateveritis\r",
+                  false,
+                  30,
+                  {"\"WHATEVERITIS\" \"@x\"", "\"W\" \"@y\""}},
         PasteCase{"TheSysopsSubstitutions",
                   "brb and tnx brb\r",
                   true,
