@@ -215,6 +215,8 @@ class LinuxPlatform : public Platform {
   std::deque<uint8_t> keys_;
   // The console or the line was read since the last wait and had nothing
   // more (see InputMayHaveCome).
+  uint64_t polledAtUs_ = 0;  // when the last wait's poll returned
+  static constexpr uint64_t kMeanwhileLookAfterUs = 50;
   bool keysTaken_ = false;
   bool lineTaken_ = false;
   uint64_t clockOriginMs_ = 0;

@@ -29,6 +29,12 @@ int Sooner(int a, int b) {
   return a < b ? a : b;
 }
 
+uint64_t MonotonicUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
+}
+
 uint64_t RawMonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -104,6 +110,7 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
   const int wakeFd = SignalWakeFd();
   if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
   const int ready = poll(fds, n, timeoutMs);
+  polledAtUs_ = MonotonicUs();
   InputMayHaveCome();
   if (ready < 0) return false;  // a signal came
   // A side the poll found quiet has nothing to read yet: it is not asked
@@ -161,6 +168,9 @@ void LinuxPlatform::BlockForInput(int timeoutMs, Wake wake) {
 bool LinuxPlatform::LineUp() { return line_ && !carrierLost_ && line_->Carrier(); }
 
 void LinuxPlatform::NoteInputMeanwhile() {
+  // So soon after the wait's own poll a look would almost never find
+  // anything: what comes in between wakes the next wait at once.
+  if (MonotonicUs() - polledAtUs_ < kMeanwhileLookAfterUs) return;
   // One look at both sides for the price of one call; a side that had
   // nothing the last time and has nothing now is not read.
   pollfd fds[2];
