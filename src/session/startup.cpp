@@ -160,16 +160,17 @@ namespace {
 // between bursts.
 constexpr std::size_t kBurst = 1024;
 
+// Each burst says whether it took all that waited: the bound, or a key that
+// ended the session, leaves the rest for the next pass.
 bool PollCallerBurst() {
-  std::size_t taken = 0;
-  while (taken < kBurst) {
+  for (std::size_t taken = 0; taken < kBurst;) {
     std::size_t typed = TypeCallerRun(kBurst - taken);
     if (typed == 0 && PollCaller()) typed = 1;
-    if (typed == 0) break;
+    if (typed == 0) return true;
     taken += typed;
     WrapLine();
   }
-  return taken > 0;
+  return false;
 }
 
 bool ChatGoesOn() { return (CarrierPresent() || session.flow.voiceMode) && !Plat().EndRequested(); }
@@ -177,15 +178,14 @@ bool ChatGoesOn() { return (CarrierPresent() || session.flow.voiceMode) && !Plat
 // A key can end the session (a reconnect that fails): the keys after it
 // are not typed.
 bool HandleLocalKeyBurst() {
-  std::size_t taken = 0;
-  while (taken < kBurst && (taken == 0 || ChatGoesOn())) {
+  for (std::size_t taken = 0; taken < kBurst && (taken == 0 || ChatGoesOn());) {
     std::size_t typed = TypeSysopRun(kBurst - taken);
     if (typed == 0 && HandleLocalKey()) typed = 1;
-    if (typed == 0) break;
+    if (typed == 0) return true;
     taken += typed;
     WrapLine();
   }
-  return taken > 0;
+  return false;
 }
 
 }  // namespace
@@ -193,12 +193,13 @@ bool HandleLocalKeyBurst() {
 void MainLoop() {
   do {
     HoldChatLog();
-    const bool callerTyped = PollCallerBurst();
-    const bool sysopTyped = HandleLocalKeyBurst();
+    const bool callerDrained = PollCallerBurst();
+    const bool sysopDrained = HandleLocalKeyBurst();
     WrapLine();
-    // A pass that found nothing sleeps until the next key or caller byte;
-    // a hang-up or an end request wakes the wait too, so it needs no limit.
-    if (!callerTyped && !sysopTyped) {
+    // A pass that took all there was sleeps until the next key or caller
+    // byte (the wait takes what came meanwhile at once); a hang-up or an end
+    // request wakes the wait too, so it needs no limit.
+    if (callerDrained && sysopDrained && ChatGoesOn()) {
       FlushChatLog();
       Plat().WaitForInput(kWaitWithoutLimit);
     }

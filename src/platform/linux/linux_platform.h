@@ -209,6 +209,7 @@ class LinuxPlatform : public Platform {
   // GABBY_CONSOLE=tmux: the console opens once the door names its node.
   bool consoleWaitsForTmux_ = false;
   uint64_t lastDrawMs_ = 0;
+  uint64_t lastDrawCoarseMs_ = 0;  // the same on the coarse clock
   // Keys or caller bytes were taken since the console was last drawn.
   bool inputSinceDraw_ = false;
   uint32_t bellsShown_ = 0;

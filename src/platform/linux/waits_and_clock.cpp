@@ -35,6 +35,15 @@ uint64_t MonotonicUs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
 }
 
+// The clock the kernel last ticked: a few milliseconds behind, but read
+// without asking the hardware, for the look at whether a redraw is due that
+// every empty look at the input makes.
+uint64_t CoarseMonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
 uint64_t RawMonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -60,6 +69,7 @@ void LinuxPlatform::BeforeBlocking() {
 void LinuxPlatform::DrawConsole() {
   if (!hasConsole_) return;
   lastDrawMs_ = MonotonicMs();
+  lastDrawCoarseMs_ = CoarseMonotonicMs();
   inputSinceDraw_ = false;
   if (console.BellCount() != bellsShown_) {
     bellsShown_ = console.BellCount();
@@ -69,7 +79,7 @@ void LinuxPlatform::DrawConsole() {
 }
 
 void LinuxPlatform::RedrawIfDue() {
-  if (!hasConsole_ || MonotonicMs() - lastDrawMs_ < kRedrawMs) return;
+  if (!hasConsole_ || CoarseMonotonicMs() - lastDrawCoarseMs_ < kRedrawMs) return;
   CheckConsole();
   DrawConsole();
 }
