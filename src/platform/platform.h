@@ -275,6 +275,10 @@ class Platform {
     WaitForInput(timeoutMs);
     return true;
   }
+  // WaitForKey without a time limit: a question nobody is bound to answer
+  // soon. A machine that cannot see the end of the session while it sleeps
+  // waits at most stepMs at a time, for its caller to look between.
+  virtual bool WaitForKeyUnlessEnded(uint32_t stepMs) { return WaitForKey(stepMs); }
   virtual void WaitForCallerByte(uint32_t timeoutMs) { WaitForInput(timeoutMs); }
   // True once the machine asked the program to end (on Linux: SIGTERM,
   // SIGINT or SIGHUP, or the sysop's terminal went away). The line then

@@ -16,7 +16,7 @@ bool SessionMustEnd() {
 uint8_t ReadSysopKey() {
   for (;;) {
     if (Plat().KeyAvailable()) return Plat().ReadKey();
-    if (SessionMustEnd() || !Plat().WaitForKey(kSessionCheckMs)) return keys::kEnter;
+    if (SessionMustEnd() || !Plat().WaitForKeyUnlessEnded(kSessionCheckMs)) return keys::kEnter;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 
 #include "platform/linux/line.h"
 #include "platform/linux/linux_platform.h"
+#include "support/pty_pair.h"
 
 namespace gabby {
 namespace {
@@ -58,17 +60,19 @@ bool IsPollWithoutTimeout(const BlockedCall& call) {
 // A thread's idle wait, and the thread's id to look at it by.
 class IdleWait {
  public:
-  explicit IdleWait(LinuxPlatform& platform) {
+  explicit IdleWait(LinuxPlatform& platform)
+      : IdleWait([&platform] { platform.WaitForInput(kWaitWithoutLimit); }) {}
+  explicit IdleWait(std::function<void()> wait) {
     std::promise<pid_t> started;
     tid_ = started.get_future();
-    done_ = std::async(std::launch::async, [&platform, p = std::move(started)]() mutable {
+    done_ = std::async(std::launch::async, [wait, p = std::move(started)]() mutable {
       p.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
-      platform.WaitForInput(kWaitWithoutLimit);
+      wait();
     });
   }
   // Waits (bounded) until the thread sits in a poll() without a timeout.
   bool BlocksWithoutTimeout() {
-    const pid_t tid = tid_.get();
+    if (tid_.valid()) tid = tid_.get();
     for (int i = 0; i < 500; ++i) {
       if (IsPollWithoutTimeout(ReadBlockedCall(tid))) return true;
       std::this_thread::sleep_for(10ms);
@@ -86,6 +90,7 @@ class IdleWait {
 
  private:
   std::future<pid_t> tid_;
+  pid_t tid = 0;
   std::future<void> done_;
 };
 
@@ -179,6 +184,80 @@ TEST_F(IdleWaits, ALookAtTheCarrierSendsNothingTheWaitSendsTheBlock) {
   platform->WaitForInput(0);
   EXPECT_EQ(CallerUnread(), static_cast<int>(text.size()));
 }
+
+// A question put to the sysop waits for the key without a time limit: the
+// caller's bytes meanwhile do not end it (not even bytes that are only
+// telnet's), a key, the caller hanging up and an end request do.
+class SysopQuestionWait : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_FALSE(console.slave.empty());
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    line = sv[0];
+    peer = sv[1];
+    setenv("TERM", "xterm", 1);
+    setenv("GABBY_CONSOLE", console.slave.c_str(), 1);
+    setenv("GABBY_LINE", ("telnet:" + std::to_string(line)).c_str(), 1);
+    platform = std::make_unique<LinuxPlatform>(1, argv);
+    ASSERT_EQ(platform->FossilInit(0), kFossilSignature);
+  }
+  void TearDown() override {
+    platform->FossilDeinit(0);
+    platform.reset();
+    unsetenv("GABBY_CONSOLE");
+    close(line);
+    if (peer >= 0) close(peer);
+  }
+  void HangUp() {
+    close(peer);
+    peer = -1;
+  }
+
+  testing::PtyPair console;
+  int line = -1, peer = -1;
+  char name[6] = "gabby";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<LinuxPlatform> platform;
+};
+
+struct QuestionEnd {
+  const char* what;
+  void (*cause)(SysopQuestionWait&);
+  bool keyAfter;
+  bool carrierAfter;
+};
+
+class WhatEndsASysopQuestion : public SysopQuestionWait,
+                               public ::testing::WithParamInterface<QuestionEnd> {};
+
+TEST_P(WhatEndsASysopQuestion, BlocksWithoutTimeoutUntilItComes) {
+  bool key = false;
+  IdleWait wait([&] { key = platform->WaitForKeyUnlessEnded(250); });
+  ASSERT_TRUE(wait.BlocksWithoutTimeout());
+  ASSERT_EQ(write(peer, "c", 1), 1);
+  std::this_thread::sleep_for(50ms);
+  const std::string protocolOnly = {'\xFF', '\xF1'};  // IAC NOP: no byte of the caller's
+  ASSERT_EQ(write(peer, protocolOnly.data(), protocolOnly.size()), 2);
+  std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(wait.BlocksWithoutTimeout()) << "the caller's bytes ended the question";
+  GetParam().cause(*this);
+  ASSERT_TRUE(wait.Ended());
+  EXPECT_EQ(key && platform->KeyAvailable(), GetParam().keyAfter);
+  EXPECT_EQ((platform->FossilStatus(0) & kFossilStatusCarrier) != 0, GetParam().carrierAfter);
+  platform->EndRequested();  // the request is taken, for the next case
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WhatEndsASysopQuestion,
+    ::testing::Values(
+        QuestionEnd{"Key",
+                    [](SysopQuestionWait& t) { ASSERT_EQ(write(t.console.master, "k", 1), 1); },
+                    true, true},
+        QuestionEnd{"CallerHangsUp", [](SysopQuestionWait& t) { t.HangUp(); }, false, false},
+        QuestionEnd{"Terminate", [](SysopQuestionWait&) { kill(getpid(), SIGTERM); }, false,
+                    false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // The page's and the co-sysop's pauses: one sleep as long as the pause,
 // which the caller hanging up or an end request cuts short.

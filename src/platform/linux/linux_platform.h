@@ -73,6 +73,7 @@ class LinuxPlatform : public Platform {
   uint64_t MonotonicMs() override;
   void WaitForInput(uint32_t timeoutMs) override;
   bool WaitForKey(uint32_t timeoutMs) override;
+  bool WaitForKeyUnlessEnded(uint32_t stepMs) override;
   void WaitForCallerByte(uint32_t timeoutMs) override;
 
   // speaker.cpp: the tone on a Linux virtual console, a bell elsewhere.
@@ -157,9 +158,8 @@ class LinuxPlatform : public Platform {
   // console; false when input (or anything else) came first, or the time
   // ran out. The timeout left is given back.
   bool DrawOnceInputPauses(uint32_t& timeoutMs);
-  // One poll() of BlockForInput; false when the wait is over. watchLine
-  // goes false when the line's input can no longer be taken.
-  bool PollOnce(int timeoutMs, Wake wake, bool& watchLine);
+  // One poll() of BlockForInput; false when the wait is over.
+  bool PollOnce(int timeoutMs, Wake wake);
   // One poll() of PauseUnlessEnded; false when the pause is over.
   bool PauseOnce(int timeoutMs);
 

@@ -96,7 +96,7 @@ void LinuxPlatform::CheckConsole() {
   if (poll(&fd, 1, 0) > 0 && (fd.revents & kGone) != 0) LoseConsole();
 }
 
-bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
+bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake) {
   pollfd fds[4];
   nfds_t n = 0;
   int consoleAt = -1, lineAt = -1, outputAt = -1;
@@ -105,10 +105,10 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
     fds[n++] = {terminal_.InputFd(), POLLIN, 0};
   }
   // A line that dropped stays readable (end of file): it is not waited on.
-  // Nor is one whose bytes have no room left: the caller then waits (TCP
-  // pushes back).
+  // Nor is one whose bytes would not be read, its queue still half full: the
+  // caller then waits (TCP pushes back).
   const bool lineUp = line_ && !carrierLost_ && line_->Carrier();
-  if (watchLine && lineUp && line_->InputFd() >= 0 && InputRoom() > 0) {
+  if (lineUp && line_->InputFd() >= 0 && input_.size() < kInputQueueLimit / 2) {
     lineAt = static_cast<int>(n);
     fds[n++] = {line_->InputFd(), POLLIN, 0};
   }
@@ -149,19 +149,14 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake, bool& watchLine) {
   // it no longer wakes the poll, and waited past.
   if (consoleEvents != 0) TakeKeys();
   if (lineEvents != 0) {
-    const std::size_t queued = input_.size();
     TakeCallerBytes();
     if (!line_ || !line_->Carrier()) return false;  // the caller hung up
-    // A queue that takes nothing more leaves the line readable: stop
-    // looking at it for the rest of this wait.
-    if (input_.size() == queued) watchLine = false;
   }
   return true;
 }
 
 void LinuxPlatform::BlockForInput(int timeoutMs, Wake wake) {
   const uint64_t start = MonotonicMs();
-  bool watchLine = true;
   for (;;) {
     int left = -1;
     if (timeoutMs >= 0) {
@@ -171,7 +166,7 @@ void LinuxPlatform::BlockForInput(int timeoutMs, Wake wake) {
     }
     // A line whose carrier nothing wakes us for is looked at in time.
     const int check = LineUp() ? line_->CarrierCheckMs() : -1;
-    if (!PollOnce(Sooner(left, check), wake, watchLine)) return;
+    if (!PollOnce(Sooner(left, check), wake)) return;
   }
 }
 
@@ -248,6 +243,12 @@ bool LinuxPlatform::DrawOnceInputPauses(uint32_t& timeoutMs) {
   DrawConsole();
   if (timeoutMs != kWaitWithoutLimit) timeoutMs -= first;
   return timeoutMs > 0;
+}
+
+bool LinuxPlatform::WaitForKeyUnlessEnded(uint32_t) {
+  // Every end of the session wakes the wait (see BlockForInput): it needs
+  // no steps.
+  return WaitForKey(kWaitWithoutLimit);
 }
 
 bool LinuxPlatform::WaitForKey(uint32_t timeoutMs) {
