@@ -96,22 +96,31 @@ class IdleWait {
 
 class IdleWaits : public ::testing::Test {
  public:
-  void SetUp() override {
+  void SetUp() override { Open("none", "socket:"); }
+  // The platform on a socket line of the given kind, with the console named.
+  void Open(const std::string& console, const std::string& kind) {
     int sv[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
     line = sv[0];
     peer = sv[1];
-    setenv("GABBY_CONSOLE", "none", 1);
-    setenv("GABBY_LINE", ("socket:" + std::to_string(line)).c_str(), 1);
+    setenv("TERM", "xterm", 1);
+    setenv("GABBY_CONSOLE", console.c_str(), 1);
+    setenv("GABBY_LINE", (kind + std::to_string(line)).c_str(), 1);
     platform = std::make_unique<LinuxPlatform>(1, argv);
     ASSERT_EQ(platform->FossilInit(0), kFossilSignature);
   }
   void TearDown() override {
     platform->FossilDeinit(0);
+    platform.reset();
     unsetenv("GABBY_STALL_SECONDS");
+    unsetenv("GABBY_CONSOLE");
     SetOutputStallLimitMs(kDefaultOutputStallLimitMs);
     close(line);
     if (peer >= 0) close(peer);
+  }
+  void HangUp() {
+    close(peer);
+    peer = -1;
   }
   bool Carrier() { return (platform->FossilStatus(0) & kFossilStatusCarrier) != 0; }
   // What the caller has been sent and not read.
@@ -151,12 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     Wakes, WhatEndsAnIdleWait,
     ::testing::Values(Wake{"CallerByte", [](IdleWaits& t) { ASSERT_EQ(write(t.peer, "x", 1), 1); },
                            true, false},
-                      Wake{"CallerHangsUp",
-                           [](IdleWaits& t) {
-                             close(t.peer);
-                             t.peer = -1;
-                           },
-                           false, false},
+                      Wake{"CallerHangsUp", [](IdleWaits& t) { t.HangUp(); }, false, false},
                       Wake{"Terminate", [](IdleWaits&) { kill(getpid(), SIGTERM); }, false, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -188,37 +192,14 @@ TEST_F(IdleWaits, ALookAtTheCarrierSendsNothingTheWaitSendsTheBlock) {
 // A question put to the sysop waits for the key without a time limit: the
 // caller's bytes meanwhile do not end it (not even bytes that are only
 // telnet's), a key, the caller hanging up and an end request do.
-class SysopQuestionWait : public ::testing::Test {
+class SysopQuestionWait : public IdleWaits {
  public:
   void SetUp() override {
     ASSERT_FALSE(console.slave.empty());
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-    line = sv[0];
-    peer = sv[1];
-    setenv("TERM", "xterm", 1);
-    setenv("GABBY_CONSOLE", console.slave.c_str(), 1);
-    setenv("GABBY_LINE", ("telnet:" + std::to_string(line)).c_str(), 1);
-    platform = std::make_unique<LinuxPlatform>(1, argv);
-    ASSERT_EQ(platform->FossilInit(0), kFossilSignature);
-  }
-  void TearDown() override {
-    platform->FossilDeinit(0);
-    platform.reset();
-    unsetenv("GABBY_CONSOLE");
-    close(line);
-    if (peer >= 0) close(peer);
-  }
-  void HangUp() {
-    close(peer);
-    peer = -1;
+    Open(console.slave, "telnet:");
   }
 
   testing::PtyPair console;
-  int line = -1, peer = -1;
-  char name[6] = "gabby";
-  char* argv[2] = {name, nullptr};
-  std::unique_ptr<LinuxPlatform> platform;
 };
 
 struct QuestionEnd {
@@ -244,7 +225,7 @@ TEST_P(WhatEndsASysopQuestion, BlocksWithoutTimeoutUntilItComes) {
   GetParam().cause(*this);
   ASSERT_TRUE(wait.Ended());
   EXPECT_EQ(key && platform->KeyAvailable(), GetParam().keyAfter);
-  EXPECT_EQ((platform->FossilStatus(0) & kFossilStatusCarrier) != 0, GetParam().carrierAfter);
+  EXPECT_EQ(Carrier(), GetParam().carrierAfter);
   platform->EndRequested();  // the request is taken, for the next case
 }
 
@@ -299,12 +280,7 @@ TEST_P(WhatEndsAPause, OneSleepAsLongAsThePause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, WhatEndsAPause,
-    ::testing::Values(PauseEnd{"CallerHangsUp",
-                               [](IdleWaits& t) {
-                                 close(t.peer);
-                                 t.peer = -1;
-                               },
-                               false},
+    ::testing::Values(PauseEnd{"CallerHangsUp", [](IdleWaits& t) { t.HangUp(); }, false},
                       PauseEnd{"Terminate", [](IdleWaits&) { kill(getpid(), SIGTERM); }, false}),
     [](const auto& info) { return std::string(info.param.what); });
 
