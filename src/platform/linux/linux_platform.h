@@ -214,10 +214,12 @@ class LinuxPlatform : public Platform {
   bool inputSinceDraw_ = false;
   uint32_t bellsShown_ = 0;
   std::deque<uint8_t> keys_;
+  // When the last wait's poll returned: a wait that follows within
+  // kMeanwhileLookAfterUs takes no extra look at both sides.
+  uint64_t polledAtUs_ = 0;
+  static constexpr uint64_t kMeanwhileLookAfterUs = 50;
   // The console or the line was read since the last wait and had nothing
   // more (see InputMayHaveCome).
-  uint64_t polledAtUs_ = 0;  // when the last wait's poll returned
-  static constexpr uint64_t kMeanwhileLookAfterUs = 50;
   bool keysTaken_ = false;
   bool lineTaken_ = false;
   uint64_t clockOriginMs_ = 0;
