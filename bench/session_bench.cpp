@@ -36,8 +36,8 @@ namespace {
 
 constexpr std::size_t kPayloadBytes = 256 * 1024;
 constexpr int kIdleSeconds = 30;
-constexpr int kEchoBlocks = 4;
-constexpr int kEchoRoundsPerBlock = 100;
+constexpr int kEchoBlocks = 20;
+constexpr int kEchoRoundsPerBlock = 50;
 constexpr int kTransferRuns = 5;
 constexpr int kStartRuns = 20;
 constexpr int kManySessions = 100;
