@@ -207,8 +207,10 @@ void TypeChar(ScriptRun& run, uint8_t character, uint16_t pause) {
   if (SessionMustEnd()) EndSession();
   // An extended key reads as 0 here; its scan code stays waiting.
   if (Plat().KeyAvailable() && Plat().ReadKey() == keys::kEsc) EndSession();
-  if (character == kBlank) DelayMs(kBlankExtraMs);
-  DelayMs(pause);
+  // A long TYPESPEED makes seconds of these pauses: a hang-up or an end
+  // request cuts them short, and the look before the next character ends
+  // the session (the character under way is still typed).
+  PauseUnlessSessionEnds((character == kBlank ? kBlankExtraMs : 0) + uint32_t{pause});
   session.chat.localKey = Char(character);
   WriteBoth(Char(character));
   run.typedSinceJump = true;
@@ -233,7 +235,7 @@ void CheckDisturb(ScriptRun& run) {
   TypeText(run, run.coSysopWord.view());
   run.disturbCount = 0;
   run.disturbLimit = static_cast<int16_t>(4 + Plat().Random(4));
-  DelayMs(1000);
+  PauseUnlessSessionEnds(1000);  // cut short by the end of the session, like typing
   PurgeRemoteInput();
   FlushLocalKeyboard();
 }

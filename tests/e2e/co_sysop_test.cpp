@@ -321,6 +321,17 @@ TEST_F(CoSysopTest, TheSysopTakesOverMidWordWithTheKeyAsTheFirstChatKey) {
                        " S> x\r\n" + LogClosed("14:30:10"));
 }
 
+// A slow co-sysop pauses seconds before each character: a hang-up in such a
+// pause ends the session then, not once the pause has run out.
+TEST_F(CoSysopTest, AHangUpCutsALongTypingPauseShort) {
+  pc.RandomNumbers({30000});
+  Install({kNameLine, "Super"}, {"TYPESPEED=32000"});
+  const uint64_t hangUpMs = kCoSysopStartMs + 5000;
+  pc.Carrier(hangUpMs, false);
+  EXPECT_EQ(Run(), kExitPageUnanswered);
+  EXPECT_LT(pc.Now(), hangUpMs + 1000);
+}
+
 struct EndCase {
   const char* name;
   std::vector<std::string> script;
