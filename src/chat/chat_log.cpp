@@ -75,7 +75,7 @@ void OpenChatLog() {
   const uint16_t code = files.TakeIoResult();
   if (session.chat.logFile != kNoFile) {
     const std::string note = Plat().TakeStartupNote();
-    if (!note.empty()) WriteLogText("\r\n*** " + note + " ***");
+    if (!note.empty()) WriteLogNote(note);
     return;
   }
   // A log that is there but cannot be appended to is not allowed to fail
@@ -158,6 +158,22 @@ void WriteLogLine(std::string_view text) {
   AppendCleanText(session.chat.logPending, text, true);
   session.chat.logPending += "\r\n";
   FlushUnlessHeld();
+}
+
+void WriteLogNote(std::string_view note) {
+  if (!session.config.logEnabled) return;
+  const std::string line = "\r\n*** " + CleanLogText(note) + " ***\r\n";
+  if (session.chat.logFile != kNoFile) {
+    WriteLogText(line);
+    return;
+  }
+  DosFiles& files = Plat().Files();
+  const FileHandle log = files.Open(LogPath(), FileAccess::kAppendOrCreate);
+  if (log != kNoFile) {
+    files.WriteText(log, line);
+    files.Close(log);
+  }
+  files.TakeIoResult();
 }
 
 std::string LogLineText(std::string_view text) { return CleanText(text, true) + "\r\n"; }

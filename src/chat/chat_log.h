@@ -28,6 +28,10 @@ void HoldChatLog();
 // Writes what the hold kept, and ends the hold. Before anything waits
 // (an idle chat, a menu's question), so that nothing typed sits unwritten.
 void FlushChatLog();
+// A note of the program's in the log ("*** note ***" on a line of its own,
+// cleaned): into the open log, or appended on its own when no chat has the
+// log open (the page, or a chat with the log switched off in between).
+void WriteLogNote(std::string_view note);
 // Writes a chat line, as LogLineText makes it.
 void WriteLogLine(std::string_view text);
 // A chat line for the log: its text cleaned, then CR LF. A CR LF pair inside

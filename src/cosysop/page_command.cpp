@@ -21,21 +21,6 @@ std::vector<std::string> PageEnvironment(const PageRun& page) {
   };
 }
 
-// One line in GABBY.LOG, opened, written and closed at once: the page runs
-// before the chat opens the log, and may end without a chat.
-void NoteInLog(std::string_view note) {
-  if (!session.config.logEnabled) return;
-  DosFiles& files = Plat().Files();
-  const FileHandle log =
-      files.Open(session.commandLine.ctlPath.str() + "\\GABBY.LOG", FileAccess::kAppendOrCreate);
-  if (log != kNoFile) {
-    const std::string line = "\r\n*** " + CleanLogText(note) + " ***\r\n";
-    files.WriteText(log, line);
-    files.Close(log);
-  }
-  files.TakeIoResult();
-}
-
 }  // namespace
 
 std::vector<std::string> SplitCommandWords(std::string_view value) {
@@ -70,7 +55,7 @@ void StartPageCommand(const PageRun& page) {
   const std::string failure = Plat().StartSideProgram(program);
   if (failure.empty()) return;
   const std::string note = "GABBY: the page command did not start: " + failure;
-  NoteInLog(note);
+  WriteLogNote(note);
   Plat().ReportError(note);
 }
 

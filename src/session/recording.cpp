@@ -35,26 +35,6 @@ int CallerRows() {
   return rows >= 1 ? rows : kDefaultRows;
 }
 
-std::string LogPath() { return session.commandLine.ctlPath.str() + "\\GABBY.LOG"; }
-
-// One line in the log: into the open log, which may hold its text for a
-// while, or appended on its own when the chat has not opened it yet.
-void WriteLogNote(const std::string& note) {
-  if (!session.config.logEnabled) return;
-  const std::string line = "\r\n*** " + note + " ***";
-  if (session.chat.logFile != kNoFile) {
-    WriteLogText(line);
-    return;
-  }
-  DosFiles& files = Plat().Files();
-  const FileHandle log = files.Open(LogPath(), FileAccess::kAppendOrCreate);
-  if (log != kNoFile) {
-    files.WriteText(log, line + "\r\n");
-    files.Close(log);
-  }
-  files.TakeIoResult();
-}
-
 void ShowNote(const std::string& note) {
   Plat().console.Write("\r\n*** " + note + " ***\r\n");
   Plat().ReportError("*** " + note + " ***");

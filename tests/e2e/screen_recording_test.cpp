@@ -324,6 +324,14 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingOnce) {
   ASSERT_EQ(RunGabby({"-S"}), 0);
   EXPECT_EQ(Count(Log(), "Recording stopped"), 1) << Log();
   EXPECT_NE(Log().find("Fine, thanks"), std::string::npos);
+  // The note stands on a line of its own: the chat's next line is not
+  // joined to it.
+  const std::string log = Log();
+  const std::size_t note = log.find("*** Recording stopped");
+  ASSERT_NE(note, std::string::npos);
+  const std::size_t end = log.find("\r\n", note);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(log.substr(end - 4, 4), " ***") << log;
   const Cast cast = Recording();
   ASSERT_TRUE(cast.header);
   EXPECT_FALSE(cast.events.empty());
