@@ -36,6 +36,10 @@ TEST(TelnetOptions, SubnegotiationsOfOptionsNeverAgreedChangeNothing) {
       {"compression offered first", Bytes({IAC, WILL, COMPRESS2}) + startCompressing + "hello",
        "hello"},
       {"an option we do agree to", Bytes({IAC, DO, ECHO, IAC, SB, ECHO, 1, IAC, SE}) + "hi", "hi"},
+      {"a command inside one we agree to",
+       Bytes({IAC, DO, ECHO, IAC, SB, ECHO, 7, IAC, WILL, SGA}) + "hi" + Bytes({IAC, DO, SGA}) +
+           "ok",
+       "hiok"},
       {"IAC IAC inside does not end it", Bytes({IAC, SB, NAWS, IAC, IAC, SE, 'x', IAC, SE}) + "ok",
        "ok"},
       {"a command inside ends it", Bytes({IAC, SB, NAWS, 0, IAC, WILL, SGA}) + "ok", "ok"},

@@ -63,17 +63,14 @@ void TelnetSession::Receive(const uint8_t* data, std::size_t n) {
 
 void TelnetSession::PassToLibrary() {
   if (passed_.empty()) return;
-  // The library's handler may note options; work on a copy of what is due.
-  const std::string bytes = std::move(passed_);
+  telnet_recv(telnet_, passed_.data(), passed_.size());
   passed_.clear();
-  telnet_recv(telnet_, bytes.data(), bytes.size());
 }
 
 void TelnetSession::Filter(uint8_t byte) {
   switch (wire_) {
     case Wire::kData:
-      // An IAC waits for its command: IAC SB is passed once the option is
-      // known.
+      // An IAC waits for its command: IAC SB never reaches the library.
       if (byte == TELNET_IAC) {
         wire_ = Wire::kCommand;
       } else {
@@ -94,25 +91,9 @@ void TelnetSession::Filter(uint8_t byte) {
       wire_ = Wire::kData;
       return;
     case Wire::kSubOption:
-      // What came before may have agreed to the option: the library decides
-      // on it first.
-      PassToLibrary();
-      if (!agreed_[byte]) {
-        wire_ = Wire::kDropped;
-        return;
-      }
-      Pass(TELNET_IAC);
-      Pass(TELNET_SB);
-      Pass(byte);
-      wire_ = Wire::kSub;
-      return;
-    case Wire::kSub:
-      Pass(byte);
-      if (byte == TELNET_IAC) wire_ = Wire::kSubIac;
-      return;
-    case Wire::kSubIac:
-      Pass(byte);
-      wire_ = byte == TELNET_IAC ? Wire::kSub : Wire::kData;
+      // None of the options we agree to has a subnegotiation, so every one
+      // is dropped: the option byte (255 too) and all up to IAC SE.
+      wire_ = Wire::kDropped;
       return;
     case Wire::kDropped:
       if (byte == TELNET_IAC) wire_ = Wire::kDroppedIac;
@@ -148,13 +129,7 @@ void TelnetSession::Handler(telnet_t*, telnet_event_t* event, void* self) {
     case TELNET_EV_DATA:
       session->Data(event->data.buffer, event->data.size);
       break;
-    case TELNET_EV_SEND:
-      session->toNetwork_.append(event->data.buffer, event->data.size);
-      break;
-    case TELNET_EV_WILL:
-    case TELNET_EV_DO: session->NoteOption(event->neg.telopt, true); break;
-    case TELNET_EV_WONT:
-    case TELNET_EV_DONT: session->NoteOption(event->neg.telopt, false); break;
+    case TELNET_EV_SEND: session->toNetwork_.append(event->data.buffer, event->data.size); break;
     default:
       // Commands, option changes and subnegotiations mean nothing to a chat:
       // the library has answered what needs an answer, the rest is dropped.

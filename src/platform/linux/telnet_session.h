@@ -6,12 +6,12 @@
 // the caller sends, doubles 0xFF in what goes out, and delivers Enter as a
 // single CR whether the client sends CR NUL, CR LF or CR alone.
 //
-// Options we did not agree to are refused, and their subnegotiations never
-// reach the library: some would change how it reads the stream (COMPRESS2
-// makes it inflate what follows, a few kilobytes into a gigabyte).
+// Options we did not agree to are refused, and no subnegotiation ever
+// reaches the library: some would change how it reads the stream (COMPRESS2
+// makes it inflate what follows, a few kilobytes into a gigabyte), and the
+// options we agree to have none.
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,22 +43,12 @@ class TelnetSession {
 
  private:
   // Where the byte stream stands between commands and subnegotiations.
-  enum class Wire : uint8_t {
-    kData,
-    kCommand,
-    kOption,
-    kSubOption,
-    kSub,
-    kSubIac,
-    kDropped,
-    kDroppedIac
-  };
+  enum class Wire : uint8_t { kData, kCommand, kOption, kSubOption, kDropped, kDroppedIac };
 
   static void Handler(telnet_t* telnet, telnet_event_t* event, void* self);
   void Data(const char* data, std::size_t n);
-  void NoteOption(int option, bool on) { agreed_[static_cast<uint8_t>(option)] = on; }
   // Sends one byte of the wire on to the library, or drops it when it
-  // belongs to a subnegotiation of an option not agreed.
+  // belongs to a subnegotiation.
   void Filter(uint8_t byte);
   void Pass(uint8_t byte) { passed_.push_back(static_cast<char>(byte)); }
   void PassToLibrary();
@@ -68,8 +58,7 @@ class TelnetSession {
   std::string fromNetwork_;
   bool afterCr_ = false;  // the last data byte was CR: a following LF or NUL is dropped
   Wire wire_ = Wire::kData;
-  std::string passed_;       // filtered bytes not yet given to the library
-  std::bitset<256> agreed_;  // options in force on either side
+  std::string passed_;  // filtered bytes not yet given to the library
 };
 
 }  // namespace gabby
