@@ -247,7 +247,6 @@ void StartChat() {
   session.chat.logLine.clear();
   session.chat.lineBuffer.clear();
   session.chat.localKey.clear();
-  session.chat.sideMarkCount = 0;
 }
 
 std::size_t TypeCallerRun(std::size_t most) {

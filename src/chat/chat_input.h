@@ -34,7 +34,6 @@ struct ChatState {
   // The current line as it will go to the log, with the speaker marks: room
   // for a mark in front of every character of a full line.
   LogLine logLine;
-  int16_t sideMarkCount = 0;
   // GABBY.LOG while logging is on.
   FileHandle logFile = kNoFile;
   // Log text of a burst of typing that is not written yet: the burst's lines

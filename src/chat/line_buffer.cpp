@@ -49,19 +49,6 @@ bool EndsWithMark(std::string_view log) {
   return log.size() >= kMarkSize && IsSpeakerMark(log.substr(log.size() - kMarkSize));
 }
 
-int16_t MarksIn(std::string_view log) {
-  int16_t marks = 0;
-  for (std::size_t i = 0; i + kMarkSize <= log.size();) {
-    if (IsSpeakerMark(log.substr(i, kMarkSize))) {
-      ++marks;
-      i += kMarkSize;
-    } else {
-      ++i;
-    }
-  }
-  return marks;
-}
-
 // The last mark of the log line; empty when it holds none.
 std::string_view LastMark(std::string_view log) {
   for (std::size_t i = log.size(); i >= kMarkSize; --i) {
@@ -95,7 +82,6 @@ void DropLoggedCharacters(std::size_t n) {
       earliestTaken = log.substr(log.size() - kMarkSize);
       if (latestTaken.empty()) latestTaken = earliestTaken;
       log.resize(log.size() - kMarkSize);
-      --session.chat.sideMarkCount;
     } else {
       log.pop_back();
       --n;
@@ -104,10 +90,7 @@ void DropLoggedCharacters(std::size_t n) {
   // A line erased to nothing keeps the mark of the side that typed last.
   const bool otherSideAtEnd =
       log.empty() || EndIsCallers(log, earliestTaken) != (latestTaken == kCallerMark);
-  if (!latestTaken.empty() && otherSideAtEnd) {
-    log += latestTaken;
-    ++session.chat.sideMarkCount;
-  }
+  if (!latestTaken.empty() && otherSideAtEnd) log += latestTaken;
   session.chat.logLine = log;
 }
 
@@ -145,11 +128,9 @@ bool IsSpeakerMark(std::string_view text) {
 void MarkSideChange(std::string_view mark) {
   if (EndsWithMark(session.chat.logLine.view())) {
     session.chat.logLine.truncate(session.chat.logLine.size() - kMarkSize);
-    --session.chat.sideMarkCount;
     return;
   }
   session.chat.logLine += mark;
-  ++session.chat.sideMarkCount;
 }
 
 void EndWord() {
@@ -208,7 +189,6 @@ void EndLine() {
   session.chat.currentWord.clear();
   session.chat.logLine.clear();
   session.chat.lineBuffer.clear();
-  session.chat.sideMarkCount = 0;
 }
 
 void EraseLastChar() {
@@ -238,7 +218,6 @@ void WrapLine() {
   session.chat.lineBuffer = moved;
   if (!session.config.logEnabled) {
     session.chat.logLine = moved;
-    session.chat.sideMarkCount = 0;
     return;
   }
   // The moved characters keep their marks on the new log line.
@@ -246,7 +225,6 @@ void WrapLine() {
   const std::size_t split = LogSplitAt(moved);
   if (split > 0) WriteLogLine(std::string_view(log).substr(0, split));
   session.chat.logLine = log.substr(split);
-  session.chat.sideMarkCount = MarksIn(session.chat.logLine.view());
 }
 
 }  // namespace gabby

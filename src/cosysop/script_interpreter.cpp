@@ -45,7 +45,6 @@ void SwitchToCoSysopSide(int colour) {
   Plat().console.TextColour(colour);
   if (!session.config.logEnabled) return;
   session.chat.logLine += kCoSysopMark;
-  ++session.chat.sideMarkCount;
 }
 
 // A keyword's argument: the "[word]" right after it, read into workText.
@@ -167,7 +166,6 @@ void BreakScriptLine() {
   // EndLine takes the line's last character for its CR and does not log it.
   if (session.config.logEnabled) session.chat.logLine += kBlank;
   EndLine();
-  session.chat.sideMarkCount = 0;
 }
 
 // TypeText, telling whether it stopped for a key at the console.

@@ -129,7 +129,6 @@ void ReturnFromVoice() {
   // The chat line and the log line start afresh.
   session.chat.lineBuffer.clear();
   session.chat.logLine.clear();
-  session.chat.sideMarkCount = 0;
   session.flow.voiceMode = false;
 }
 
