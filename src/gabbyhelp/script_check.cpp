@@ -149,6 +149,13 @@ struct Reader {
     if (c == ' ') check.typingMs += kBlankExtraMs;
     prevChar = c;
   }
+  // Whether the line holds the [ENDQUESTION] the interpreter's search for
+  // a block's end would stop at.
+  bool EndsQuestionBlock(int at) const {
+    return at >= 1 && at <= static_cast<int>(lines.text.size()) &&
+           MarkerPosition(UpperCaseText(lines.text[static_cast<std::size_t>(at - 1)]),
+                          kEndOfQuestionMarker) > 0;
+  }
   QuestionBlock* OpenBlock() {
     if (blocks.empty() || blocks.back().closed) return nullptr;
     return &blocks.back();
@@ -235,10 +242,9 @@ void Reader::Keyword() {
   const std::optional<ScriptKeyword> keyword = LookUpKeyword(word.view());
   if (!keyword || *keyword == ScriptKeyword::kEnd) {
     if (!word.empty()) labels.push_back({word.str(), line, !keyword});
-    if (word.view() == kEndOfQuestionMarker.substr(1, kEndOfQuestionMarker.size() - 2) &&
-        OpenBlock()) {
-      OpenBlock()->closed = true;
-    }
+    const bool endOfQuestion =
+        word.view() == kEndOfQuestionMarker.substr(1, kEndOfQuestionMarker.size() - 2);
+    if (endOfQuestion && OpenBlock() && EndsQuestionBlock(line)) OpenBlock()->closed = true;
     return;
   }
   const std::string_view name = KeywordName(*keyword);

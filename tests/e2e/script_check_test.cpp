@@ -85,6 +85,14 @@ const CheckCase kCases[] = {
       "question "
       "(line 5): a matching reply skips to line 7; end the replies with [ENDQUESTION]"},
      true},
+    // The search for a block's end passes over an [ENDQUESTION] right after
+    // another word's "]!", and so does the check.
+    {"an end the search passes over",
+     {kHead, kTitle, "[WAIT]", "[REPLY][YES]Yes!", "Bye [USER]![ENDQUESTION]", "[REPLY][NO]No."},
+     {"T:3: no [ENDQUESTION] follows the replies of this question: a matching reply without a "
+      "[GOTO] ends "
+      "the door with error 6; end the replies with [ENDQUESTION]"},
+     true},
     {"a reply after DEFAULT",
      {kHead, kTitle, "[WAIT]", "[REPLY][DEFAULT]Hm.", "[REPLY][YES]Yes!", "[ENDQUESTION]"},
      {"T:5: this REPLY is never reached: the [REPLY][DEFAULT] of line 4 answers every answer "
