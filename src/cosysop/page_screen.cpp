@@ -266,9 +266,12 @@ void PageSysop(bool callerUsesAnsi) {
   } while (!page.answered && !page.coSysopWanted && page.round <= kPageRounds);
 
   Plat().ToneOff();
-  Plat().DescribeActivity(page.answered ? "chatting" : "with the co-sysop");
-  if (page.answered) return;
+  if (page.answered) {
+    Plat().DescribeActivity("chatting");
+    return;
+  }
   if (page.round > kPageRounds) EndUnansweredPage(page);
+  Plat().DescribeActivity("with the co-sysop");
   RunCoSysop(page.scriptName.view(), page.quietPage);
 }
 

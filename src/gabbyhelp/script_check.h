@@ -3,7 +3,7 @@
 // a caller shows at the sysop's prompt instead:
 //
 //   COSYS101.GAB:12: [GOTO][PIZZA] lands on line 4 (a question), ...
-//   COSYS101.GAB: types for about 48 s
+//   COSYS101.GAB: types for about 48 s, the caller's answers not counted
 //
 // A finding that would end the door or lose the caller's answer is a
 // problem and makes the check fail; a note only points at something odd.
