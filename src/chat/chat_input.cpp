@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <type_traits>
 
 #include "chat/chat_log.h"
 #include "chat/line_buffer.h"
