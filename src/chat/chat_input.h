@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <string>
 
+#include "chat/log_line.h"
 #include "platform/bounded_text.h"
 #include "platform/dos_files.h"
 
 namespace gabby {
-
-using LogLine = Text<5 * 255>;
 
 // The chat's buffers, shared by the chat, the co-sysop and the voice jump.
 // The chat start resets them.
@@ -31,8 +30,7 @@ struct ChatState {
   Text<36> currentWord;
   // The current line as shown, for the wrap.
   Text<255> lineBuffer;
-  // The current line as it will go to the log, with the speaker marks: room
-  // for a mark in front of every character of a full line.
+  // The current line as it will go to the log, with the speaker marks.
   LogLine logLine;
   // GABBY.LOG while logging is on.
   FileHandle logFile = kNoFile;

@@ -42,29 +42,15 @@ int FindSubstitution(std::string_view word) {
   return 0;
 }
 
-constexpr std::size_t kMarkSize = 4;
 constexpr std::string_view kCallerMark = " U> ";
-
-bool EndsWithMark(std::string_view log) {
-  return log.size() >= kMarkSize && IsSpeakerMark(log.substr(log.size() - kMarkSize));
-}
-
-// The last mark of the log line; empty when it holds none.
-std::string_view LastMark(std::string_view log) {
-  for (std::size_t i = log.size(); i >= kMarkSize; --i) {
-    if (IsSpeakerMark(log.substr(i - kMarkSize, kMarkSize)))
-      return log.substr(i - kMarkSize, kMarkSize);
-  }
-  return {};
-}
 
 // Marks stand only where the side changed, so they take turns between the
 // caller's and the other side's (the sysop's or the co-sysop's), and the
 // text in front of a line's first mark belongs to the side that mark is not.
 // Whether the text at the end of the log line is the caller's, given the
 // earliest mark taken off it.
-bool EndIsCallers(std::string_view log, std::string_view earliestTaken) {
-  const std::string_view last = LastMark(log);
+bool EndIsCallers(const LogLine& log, std::string_view earliestTaken) {
+  const std::string_view last = log.LastMark();
   return last.empty() ? earliestTaken != kCallerMark : last == kCallerMark;
 }
 
@@ -74,14 +60,14 @@ bool EndIsCallers(std::string_view log, std::string_view earliestTaken) {
 // that typed last goes back, so that what this side types next is still its
 // own.
 void DropLoggedCharacters(std::size_t n) {
-  std::string log = session.chat.logLine.str();
+  LogLine& log = session.chat.logLine;
   std::string latestTaken;
   std::string earliestTaken;
-  while (!log.empty() && (n > 0 || EndsWithMark(log))) {
-    if (EndsWithMark(log)) {
-      earliestTaken = log.substr(log.size() - kMarkSize);
+  while (!log.empty() && (n > 0 || log.EndsWithMark())) {
+    if (log.EndsWithMark()) {
+      earliestTaken = log.LastMark();
       if (latestTaken.empty()) latestTaken = earliestTaken;
-      log.resize(log.size() - kMarkSize);
+      log.DropMark();
     } else {
       log.pop_back();
       --n;
@@ -90,47 +76,41 @@ void DropLoggedCharacters(std::size_t n) {
   // A line erased to nothing keeps the mark of the side that typed last.
   const bool otherSideAtEnd =
       log.empty() || EndIsCallers(log, earliestTaken) != (latestTaken == kCallerMark);
-  if (!latestTaken.empty() && otherSideAtEnd) log += latestTaken;
-  session.chat.logLine = log;
+  if (!latestTaken.empty() && otherSideAtEnd) log.AddMark(latestTaken);
 }
 
 // Where the log line parts at a wrap: the moved characters are found at its
 // end, with the marks among them; the mark in front of the first of them goes
 // with them too, as it tells who typed them. What stands before is the
-// finished part. (The moved characters hold no blank, and every mark ends
-// with one, so a mark is never taken for moved text.)
+// finished part.
 std::size_t LogSplitAt(std::string_view moved) {
-  const std::string_view log = session.chat.logLine.view();
+  const LogLine& log = session.chat.logLine;
   std::size_t i = log.size();
   std::size_t j = moved.size();
   while (j > 0 && i > 0) {
-    if (log[i - 1] == moved[j - 1]) {
+    if (log.MarkEndsAt(i)) {
+      i -= LogLine::kMarkSize;
+    } else if (log.view()[i - 1] == moved[j - 1]) {
       --i;
       --j;
-    } else if (EndsWithMark(log.substr(0, i))) {
-      i -= kMarkSize;
     } else {
       break;
     }
   }
   if (j == 0) {
-    while (EndsWithMark(log.substr(0, i))) i -= kMarkSize;
+    while (log.MarkEndsAt(i)) i -= LogLine::kMarkSize;
   }
   return i;
 }
 
 }  // namespace
 
-bool IsSpeakerMark(std::string_view text) {
-  return text == " U> " || text == " S> " || text == " C> ";
-}
-
 void MarkSideChange(std::string_view mark) {
-  if (EndsWithMark(session.chat.logLine.view())) {
-    session.chat.logLine.truncate(session.chat.logLine.size() - kMarkSize);
+  if (session.chat.logLine.EndsWithMark()) {
+    session.chat.logLine.DropMark();
     return;
   }
-  session.chat.logLine += mark;
+  session.chat.logLine.AddMark(mark);
 }
 
 void EndWord() {
@@ -171,7 +151,7 @@ void SubstituteWord(std::string_view word) {
   }
   WriteBoth(r);
   InsertBeforeLast(session.chat.lineBuffer, r);
-  if (session.config.logEnabled) InsertBeforeLast(session.chat.logLine, r);
+  if (session.config.logEnabled) session.chat.logLine.InsertBeforeLast(r);
 }
 
 void EndLine() {
@@ -217,14 +197,14 @@ void WrapLine() {
   WriteBoth(moved);
   session.chat.lineBuffer = moved;
   if (!session.config.logEnabled) {
-    session.chat.logLine = moved;
+    session.chat.logLine.clear();
+    session.chat.logLine += moved;
     return;
   }
   // The moved characters keep their marks on the new log line.
-  const std::string log = session.chat.logLine.str();
   const std::size_t split = LogSplitAt(moved);
-  if (split > 0) WriteLogLine(std::string_view(log).substr(0, split));
-  session.chat.logLine = log.substr(split);
+  if (split > 0) WriteLogLine(session.chat.logLine.view().substr(0, split));
+  session.chat.logLine.KeepFrom(split);
 }
 
 }  // namespace gabby

@@ -41,9 +41,6 @@ void EraseLastChar();
 // cursor has passed the caller's screen width.
 void WrapLine();
 
-// The log line carries a speaker mark (" U> ", " S> ", " C> ") in front of
-// each run of one side's typing.
-bool IsSpeakerMark(std::string_view text);
 // The side that takes the turn marks the log line; a mark that no character
 // followed (the other side only pressed a hot key, or erased all it typed)
 // is taken away instead, the text before it being this side's already.

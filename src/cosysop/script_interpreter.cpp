@@ -44,7 +44,7 @@ void SwitchToCoSysopSide(int colour) {
   if (session.caller.callerAnsi) SendRemote("\x1b" + std::string(AnsiColourTable[colour]));
   Plat().console.TextColour(colour);
   if (!session.config.logEnabled) return;
-  session.chat.logLine += kCoSysopMark;
+  session.chat.logLine.AddMark(kCoSysopMark);
 }
 
 // A keyword's argument: the "[word]" right after it, read into workText.

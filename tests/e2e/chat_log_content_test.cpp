@@ -163,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"ABackspaceByTheSysop", "helo", "\bp!\r", "", " U> hel S> p!"},
         // The sysop erases it and the caller types on: no mark is left over.
         SharedCase{"ABackspaceByTheSysopThenTheCaller", "helo", "\b", "p\r", " U> help"},
-        SharedCase{"TheSysopErasesPastTheCallersWord", "ab", "x\b\b\bcd\r", "", " S> cd"}),
+        SharedCase{"TheSysopErasesPastTheCallersWord", "ab", "x\b\b\bcd\r", "", " S> cd"},
+        // Typed text that reads like a mark is the typist's text, not a mark.
+        SharedCase{"TheCallerTypesWhatLooksLikeAMark", "hi S> ", "ok\r", "", " U> hi S>  S> ok"},
+        SharedCase{"AndErasesAfterIt", "a S> \b", "", "\r", " U> a S>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sides take turns key by key on lines that wrap at the caller's width:
