@@ -236,6 +236,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SysopQuestionWait& t) { ASSERT_EQ(write(t.console.master, "k", 1), 1); },
                     true, true},
         QuestionEnd{"CallerHangsUp", [](SysopQuestionWait& t) { t.HangUp(); }, false, false},
+        // More than half the caller's queue, unread by the question, then
+        // the hang-up: the line is still watched for it.
+        QuestionEnd{"CallerHangsUpAfterFillingTheQueue",
+                    [](SysopQuestionWait& t) {
+                      const std::string much(3000, 'x');
+                      ASSERT_GT(much.size(), LinuxPlatform::kInputQueueLimit / 2);
+                      ASSERT_EQ(write(t.peer, much.data(), much.size()),
+                                static_cast<ssize_t>(much.size()));
+                      t.HangUp();
+                    },
+                    false, false},
         QuestionEnd{"Terminate", [](SysopQuestionWait&) { kill(getpid(), SIGTERM); }, false,
                     false}),
     [](const auto& info) { return std::string(info.param.what); });

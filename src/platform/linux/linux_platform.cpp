@@ -162,9 +162,7 @@ void LinuxPlatform::TakeKeys() {
 
 void LinuxPlatform::TakeCallerBytes() {
   TakeSignals();
-  // A queue still half full is left to drain before the line is read
-  // again: a flood is then taken thousands of bytes a read, not a few.
-  if (line_ && input_.size() < kInputQueueLimit / 2 && !lineTaken_) {
+  if (line_ && !InputQueueHalfFull() && !lineTaken_) {
     const std::size_t room = InputRoom();
     const std::size_t queued = input_.size();
     line_->ReadAvailable(input_, room);

@@ -189,11 +189,14 @@ class LinuxPlatform : public Platform {
   // without waiting, so a caller who stops reading never holds up the
   // console.
   static constexpr unsigned kFlushBeforeWaitMs = 3000;
-  // Room for the caller's bytes, and whether a wait should watch the line
-  // for them (linux_fossil.cpp).
+  // How many more of the caller's bytes the queue takes.
   std::size_t InputRoom() const {
     return input_.size() < kInputQueueLimit ? kInputQueueLimit - input_.size() : 0;
   }
+  // The queue is still half full: the line is left unread (a wait watches
+  // it only for the caller hanging up) until the door has taken more, so
+  // a flood is then read thousands of bytes at a time, not a few.
+  bool InputQueueHalfFull() const { return input_.size() >= kInputQueueLimit / 2; }
 
   std::vector<std::string> arguments_;
   DosFiles files_;

@@ -105,12 +105,14 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake) {
     fds[n++] = {terminal_.InputFd(), POLLIN, 0};
   }
   // A line that dropped stays readable (end of file): it is not waited on.
-  // Nor is one whose bytes would not be read, its queue still half full: the
-  // caller then waits (TCP pushes back).
+  // One whose bytes would not be read, its queue still half full, is
+  // watched only for the caller hanging up: the caller's bytes wait (TCP
+  // pushes back).
   const bool lineUp = line_ && !carrierLost_ && line_->Carrier();
-  if (lineUp && line_->InputFd() >= 0 && input_.size() < kInputQueueLimit / 2) {
+  const bool lineHangUpOnly = InputQueueHalfFull();
+  if (lineUp && line_->InputFd() >= 0) {
     lineAt = static_cast<int>(n);
-    fds[n++] = {line_->InputFd(), POLLIN, 0};
+    fds[n++] = {line_->InputFd(), static_cast<short>(lineHangUpOnly ? POLLRDHUP : POLLIN), 0};
   }
   // What is still queued for the caller goes out while the program waits.
   if (lineUp && line_->PendingOutputFd() >= 0) {
@@ -126,7 +128,7 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake) {
   // A side the poll found quiet has nothing to read yet: it is not asked
   // again before the next wait, whose poll sees what comes meanwhile.
   if (consoleAt >= 0 && fds[consoleAt].revents == 0) keysTaken_ = true;
-  if (lineAt >= 0 && fds[lineAt].revents == 0) lineTaken_ = true;
+  if (lineAt >= 0 && !lineHangUpOnly && fds[lineAt].revents == 0) lineTaken_ = true;
   if (ready == 0) return false;  // the time is up
 
   const short consoleEvents = consoleAt >= 0 ? fds[consoleAt].revents : 0;
@@ -138,6 +140,12 @@ bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake) {
   }
   if (wakeFd >= 0 && fds[n - 1].revents != 0) {
     DrainSignalWake();
+    return false;
+  }
+  if (lineHangUpOnly && lineEvents != 0) {
+    // The caller hung up; the line is not polled again, so the hang-up
+    // that stays reported cannot wake the next wait at once.
+    carrierLost_ = true;
     return false;
   }
   // A line that cannot take output any more is for the carrier check to see.
