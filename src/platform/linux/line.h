@@ -107,7 +107,8 @@ bool SerialSpeedKnown(long baud);
 std::unique_ptr<LineBackend> OpenNullLine();
 
 // What else a listen: line watches while it waits for its caller: input on
-// fd (-1: none) asks endsWait, and its true ends the wait, which then fails.
+// fd (-1: none) asks endsWait, and its true ends the wait, which then fails;
+// so does fd going away (a hang-up).
 struct CallerWaitWatch {
   int fd = -1;
   std::function<bool()> endsWait;

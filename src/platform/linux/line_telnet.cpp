@@ -113,7 +113,8 @@ class TelnetLine : public LineBackend {
 CallerWaitWatch callerWaitWatch;
 
 // Waits for the listening socket to take a caller. A request to end (the
-// BBS's SIGTERM) or the watch's word stops the wait.
+// BBS's SIGTERM), the watch's word or its descriptor going away stops the
+// wait.
 int AcceptOneCaller(int listener, std::string& error) {
   for (;;) {
     pollfd fds[3] = {
@@ -133,8 +134,12 @@ int AcceptOneCaller(int listener, std::string& error) {
       error = "the wait for a caller was ended";
       return -1;
     }
-    // A watched descriptor that is gone for good is no longer watched.
-    if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) callerWaitWatch.fd = -1;
+    // A watched descriptor that is gone for good (the sysop's terminal)
+    // ends the wait: nobody is left who could end it.
+    if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      error = "the watched terminal went away";
+      return -1;
+    }
     if (!(fds[0].revents & POLLIN)) continue;
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd >= 0) return fd;

@@ -75,6 +75,7 @@ uint16_t LinuxPlatform::FossilInit(uint16_t) {
     SetStallLimitFromEnvironment(GetEnv("GABBY_STALL_SECONDS").value_or(""));
     const bool waitsForCaller = setting.rfind("listen:", 0) == 0;
     bool sysopEndedWait = false;
+    const bool consoleWatched = waitsForCaller && hasConsole_;
     if (waitsForCaller) {
       // Until a caller connects the sysop sees why nothing happens and how
       // to stop waiting, and SIGTERM still ends the program.
@@ -94,6 +95,12 @@ uint16_t LinuxPlatform::FossilInit(uint16_t) {
     if (sysopEndedWait) {
       exitNote_ = "GABBY: the sysop ended the wait for a caller";
       EndProcess(1);
+    }
+    if (!line_ && consoleWatched) {
+      // The wait ended because the sysop's terminal went away: the program
+      // ends as it would in the session, LoseConsole saying why.
+      CheckConsole();
+      if (!hasConsole_) EndProcess(1);
     }
     if (!line_) {
       exitNote_ = "GABBY_LINE: " + error;
