@@ -1,9 +1,14 @@
 // Where the Linux platform stops waiting for a side that is gone or will
-// not take more: the wait for a caller when the sysop's terminal goes away.
+// not take more: the wait for a caller when the sysop's terminal goes away,
+// the end of a call's flush once the program was asked to end.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -46,6 +51,63 @@ TEST(WaitForACallerDeathTest, TheSysopsTerminalGoingAwayEndsIt) {
       },
       ::testing::ExitedWithCode(1), "the sysop's terminal went away");
 }
+
+// The hand-back flushes what the caller is sent while the line takes it.
+// A caller who has stopped reading and takes up again a second later still
+// gets everything at the end of an ordinary call; once the program was
+// asked to end, the flush has given up by then and the rest is dropped.
+struct FlushCase {
+  const char* what;
+  bool endRequested;
+  bool everythingArrives;
+};
+
+class EndOfCallFlush : public ::testing::TestWithParam<FlushCase> {};
+
+TEST_P(EndOfCallFlush, WaitsForASlowCallerOnlyUntilAskedToEnd) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  const int peer = sv[1];
+  auto platform = OpenPlatform("none", "socket:" + std::to_string(sv[0]));
+  ASSERT_EQ(platform->FossilInit(0), kFossilSignature);
+  const std::string block(4096, 'o');
+  std::size_t sent = 0;
+  while ((platform->FossilStatus(0) & kFossilStatusOutputRoom) != 0 && sent < (64u << 20)) {
+    platform->FossilTransmitBlock(0, reinterpret_cast<const uint8_t*>(block.data()), block.size());
+    sent += block.size();
+  }
+  ASSERT_EQ(platform->FossilStatus(0) & kFossilStatusOutputRoom, 0);
+
+  std::atomic<bool> handedBack{false};
+  std::size_t received = 0;
+  std::thread caller([&] {
+    std::this_thread::sleep_for(1s);
+    char buffer[65536];
+    for (;;) {
+      pollfd fd{peer, POLLIN, 0};
+      if (poll(&fd, 1, 200) > 0) {
+        const ssize_t n = read(peer, buffer, sizeof buffer);
+        if (n <= 0) break;
+        received += static_cast<std::size_t>(n);
+      } else if (handedBack) {
+        break;
+      }
+    }
+  });
+  if (GetParam().endRequested) kill(getpid(), SIGTERM);
+  platform->FossilDeinit(0);
+  handedBack = true;
+  caller.join();
+  EXPECT_EQ(received == sent, GetParam().everythingArrives) << received << " of " << sent;
+  platform.reset();
+  close(sv[0]);
+  close(peer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndOfCallFlush,
+                         ::testing::Values(FlushCase{"OrdinaryHandBack", false, true},
+                                           FlushCase{"AfterAnEndRequest", true, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace gabby

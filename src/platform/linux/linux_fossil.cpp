@@ -170,19 +170,19 @@ void LinuxPlatform::FossilTransmitBlock(uint16_t, const uint8_t* data, std::size
 
 void LinuxPlatform::FossilSetDtr(uint16_t, bool raised) {
   if (!line_) return;
-  line_->Flush(kFlushBeforeWaitMs);
+  line_->Flush(EndOfCallFlushMs());
   line_->SetDtr(raised);
 }
 
 void LinuxPlatform::FossilDeinit(uint16_t) {
   if (!line_) return;
-  line_->Flush(kFlushBeforeWaitMs);
+  line_->Flush(EndOfCallFlushMs());
   line_->Release();
   line_.reset();
 }
 
 void LinuxPlatform::FossilFlushOutput(uint16_t) {
-  if (line_) line_->Flush(kFlushBeforeWaitMs);
+  if (line_) line_->Flush(EndOfCallFlushMs());
 }
 
 void LinuxPlatform::FossilPurgeInput(uint16_t) {

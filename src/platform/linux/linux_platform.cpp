@@ -141,6 +141,11 @@ bool LinuxPlatform::EndRequested() {
   return endRequested_;
 }
 
+unsigned LinuxPlatform::EndOfCallFlushMs() {
+  TakeSignals();
+  return endRequested_ ? kFlushAfterEndRequestMs : kFlushBeforeWaitMs;
+}
+
 // Input just taken is answered before the screen is drawn: its echo leaves
 // first, and the wait after it draws. Only a look that took nothing draws
 // a screen that is due, which a long burst still brings often enough.
@@ -283,7 +288,7 @@ void LinuxPlatform::EndProcess(int code) {
   // An exit that did not come through DeinitFossil (a fatal error) still
   // hands the line back: its settings restored, nothing of the BBS's closed.
   if (line_) {
-    line_->Flush(kFlushBeforeWaitMs);
+    line_->Flush(EndOfCallFlushMs());
     line_->Release();
   }
   ToneOff();
