@@ -22,15 +22,6 @@ std::string ThisProgram() {
   return std::string(path, static_cast<std::size_t>(n));
 }
 
-// A shell word for the attach command the sysop is told: the program's
-// path and the socket's, which the sysop's own set-up chose.
-std::string Quoted(const std::string& word) {
-  if (word.find_first_of(" \t'\"\\$`;&|<>()*?[]#~!{}") == std::string::npos) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // A text for tmux as the sysop's terminal shows it: the CP437 bytes as
 // UTF-8, control characters as '?'. A last ';' would end the tmux command
 // it is given in; tmux takes "\;" for the character itself.
@@ -140,8 +131,10 @@ void TmuxConsole::Describe(std::string_view activity) {
 std::string TmuxConsole::AttachCommand() const {
   if (!open_) return {};
   std::string command;
-  if (!server_.Socket().empty()) command = "GABBY_CONSOLE_SOCKET=" + Quoted(server_.Socket()) + " ";
-  return command + Quoted(ThisProgram()) + " --attach " + Quoted(node_);
+  if (!server_.Socket().empty()) {
+    command = "GABBY_CONSOLE_SOCKET=" + ShellWord(server_.Socket()) + " ";
+  }
+  return command + ShellWord(ThisProgram()) + " --attach " + ShellWord(node_);
 }
 
 void TmuxConsole::Close() {

@@ -15,17 +15,6 @@ namespace gabby {
 
 namespace {
 
-// A word a shell takes as it is.
-std::string ShellWord(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                              "0123456789/._-=:@%+,") == std::string::npos) {
-    return word;
-  }
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // In the child: standard input from /dev/null, the outputs to the pipes, and
 // nothing else of the door's open (the caller's line above all: a tmux
 // server that kept it would hold the call open after the door ended).
@@ -93,12 +82,6 @@ std::vector<std::string> TmuxServer::Command(const std::vector<std::string>& arg
   return command;
 }
 
-std::string TmuxServer::CommandLine() const {
-  std::string line;
-  for (const std::string& word : Command({})) line += (line.empty() ? "" : " ") + ShellWord(word);
-  return line;
-}
-
 int TmuxServer::Run(const std::vector<std::string>& arguments, std::string* output,
                     std::string* error) const {
   const std::vector<std::string> command = Command(arguments);
@@ -149,6 +132,16 @@ void TmuxServer::Exec(const std::vector<std::string>& arguments) const {
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   execvp(argv[0], argv.data());
+}
+
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789/._-=:@%+,") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::string ConsoleSessionName(const std::string& node) { return kConsoleSessionPrefix + node; }

@@ -17,8 +17,6 @@ class TmuxServer {
 
   // The socket's path; empty for the user's default server.
   const std::string& Socket() const { return socket_; }
-  // The command line that runs tmux on this server, as a user types it.
-  std::string CommandLine() const;
 
   // Runs tmux with the arguments and waits for it; its standard output goes
   // to output (when given), standard error to error. The exit status, or
@@ -35,6 +33,9 @@ class TmuxServer {
   std::string socket_;
 };
 
+// The word as a shell takes it back: as it is when it holds only characters
+// no shell treats specially, else in single quotes. An empty word is ''.
+std::string ShellWord(const std::string& word);
 // The console session's name for a node.
 std::string ConsoleSessionName(const std::string& node);
 // The prefix every console session's name starts with.
