@@ -66,8 +66,8 @@ void PrintConsoles(const std::vector<RunningConsole>& consoles) {
   }
 }
 
-bool Names(const RunningConsole& console, const std::string& wanted) {
-  return wanted == console.node || wanted == "node" + console.node || wanted == console.session;
+bool NamesNode(const RunningConsole& console, const std::string& wanted) {
+  return wanted == console.node || wanted == "node" + console.node;
 }
 
 int Attach(const TmuxServer& server, const RunningConsole& console) {
@@ -116,8 +116,22 @@ int AttachToConsole(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "gabby --attach: name the node to attach to: gabby --attach NODE\n");
     return 2;
   }
+  // A session's own name is one console; a node may have several (a
+  // second door on it), and then which one is the sysop's to say.
   for (const RunningConsole& console : consoles) {
-    if (Names(console, wanted)) return Attach(server, console);
+    if (wanted == console.session) return Attach(server, console);
+  }
+  std::vector<RunningConsole> named;
+  for (const RunningConsole& console : consoles) {
+    if (NamesNode(console, wanted)) named.push_back(console);
+  }
+  if (named.size() == 1) return Attach(server, named[0]);
+  if (named.size() > 1) {
+    PrintConsoles(named);
+    std::fprintf(stderr,
+                 "gabby --attach: node %s has %zu consoles: gabby --attach CONSOLE names one\n",
+                 wanted.c_str(), named.size());
+    return 2;
   }
   PrintConsoles(consoles);
   std::fprintf(stderr, "gabby --attach: no console of node %s\n", wanted.c_str());

@@ -202,6 +202,38 @@ TEST_F(AttachableConsole, EachNodeHasAConsoleOfItsOwn) {
   EXPECT_TRUE(two.ConsoleExists("gabby-node2")) << "the other node's console stays";
 }
 
+// A second door on a node whose console a live door holds: its console is
+// a session of its own, and its attach command reaches that one, not the
+// first door's.
+TEST_F(AttachableConsole, ASecondDoorOnTheNodeIsAttachedByItsOwnName) {
+  DemoSystem second;
+  ASSERT_TRUE(second.Made());
+  std::ofstream(second.Dir() + "/GABBY/GABBY.CTL", std::ios::app) << "PAGECOMMAND=/usr/bin/env\r\n";
+  HeadlessDoor one(demo, ConsoleSocket(), {"-s"});
+  ASSERT_TRUE(WaitUntil([&] { return one.ConsoleExists(); }));
+  ASSERT_TRUE(one.ConsoleShows("Chatmode"));
+  HeadlessDoor two(second, ConsoleSocket(), {"-u"});
+  const std::string own = "gabby-node1-" + std::to_string(two.Pid());
+  ASSERT_TRUE(WaitUntil([&] { return two.ConsoleExists(own); }));
+  std::string attach;
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::string output = ReadText(second.Dir() + "/GABBY/PAGECMD.LOG");
+    const std::size_t at = output.find("GABBY_ATTACH=");
+    if (at == std::string::npos || output.find('\n', at) == std::string::npos) return false;
+    attach = output.substr(at + 13, output.find('\n', at) - at - 13);
+    return true;
+  }));
+  EXPECT_TRUE(attach.ends_with(" --attach " + own)) << attach;
+
+  // The node alone names two consoles: the sysop is shown both.
+  const std::string ambiguous = Shell(Attach() + " 1 2>&1; echo status=$?");
+  EXPECT_NE(ambiguous.find("status=2"), std::string::npos) << ambiguous;
+  EXPECT_NE(ambiguous.find(own), std::string::npos) << ambiguous;
+
+  tmux.Start("second", attach, demo.StatusFile());
+  EXPECT_TRUE(tmux.WaitFor("second", "wishes to talk to")) << tmux.Capture("second");
+}
+
 // GABBY.CTL asks for the console in tmux: a door with a terminal moves its
 // console there and says so on the terminal it leaves.
 TEST_F(AttachableConsole, TheConfigurationAsksForIt) {

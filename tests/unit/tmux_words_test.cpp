@@ -1,11 +1,12 @@
 // The words the tmux console hands on: the attach command a sysop's shell
-// runs.
+// runs and the name it attaches by.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/linux/tmux_console.h"
 #include "platform/linux/tmux_server.h"
 
 namespace gabby {
@@ -53,6 +54,12 @@ TEST(ShellWord, OrdinaryWordsStayAsTheyAre) {
     EXPECT_EQ(ShellWord(word), word);
   }
   EXPECT_EQ(ShellWord(""), "''");
+}
+
+TEST(AttachName, TheNodeForItsOwnSessionElseTheSession) {
+  EXPECT_EQ(AttachName("1", "gabby-node1"), "1");
+  EXPECT_EQ(AttachName("1", "gabby-node1-4711"), "gabby-node1-4711");
+  EXPECT_EQ(AttachName("12", "gabby-node12"), "12");
 }
 
 }  // namespace

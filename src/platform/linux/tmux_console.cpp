@@ -49,6 +49,10 @@ bool ProcessLives(long pid) {
 
 }  // namespace
 
+std::string AttachName(const std::string& node, const std::string& session) {
+  return session == ConsoleSessionName(node) ? node : session;
+}
+
 std::string TmuxConsole::FreeSessionName(const std::string& node) {
   const std::string name = ConsoleSessionName(node);
   if (server_.Run({"has-session", "-t", "=" + name}) != 0) return name;
@@ -134,7 +138,7 @@ std::string TmuxConsole::AttachCommand() const {
   if (!server_.Socket().empty()) {
     command = "GABBY_CONSOLE_SOCKET=" + ShellWord(server_.Socket()) + " ";
   }
-  return command + ShellWord(ThisProgram()) + " --attach " + ShellWord(node_);
+  return command + ShellWord(ThisProgram()) + " --attach " + ShellWord(AttachName(node_, session_));
 }
 
 void TmuxConsole::Close() {

@@ -52,6 +52,11 @@ class TmuxConsole {
   bool open_ = false;
 };
 
+// What `gabby --attach` is given for the console in session: the node, as
+// the sysop types it, when the session has the node's own name; else the
+// session's name (a second door on the node, whose node names the first).
+std::string AttachName(const std::string& node, const std::string& session);
+
 // The keeper in the console's pane: waits, without reading the terminal,
 // until the process doorPid is gone. Returns the exit status.
 int KeepConsolePane(int doorPid);
