@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -288,6 +287,23 @@ TEST_F(AttachableConsole, OnlyTheUsersNamedGetIn) {
              demo.StatusFile());
   EXPECT_TRUE(tmux.WaitFor("other", "access not allowed")) << tmux.Capture("other");
   EXPECT_EQ(Shell(door.Tmux() + " list-clients"), "");
+}
+
+// Names that tmux would take for flags or for the end of its command are
+// let in as nobody and said.
+TEST_F(AttachableConsole, NamesThatAreNoUserNamesAreRefused) {
+  AddToConfiguration("CONSOLEUSERS=-r nobody;kill-server\r\n");
+  HeadlessDoor door(demo, ConsoleSocket(), {"-s"});
+  ASSERT_TRUE(WaitUntil([&] { return door.ConsoleExists(); }));
+  // The log, opened as the chat starts, tells why nobody else gets in.
+  ASSERT_TRUE(door.ConsoleShows("Chatmode")) << door.Console();
+  EXPECT_TRUE(WaitUntil([&] {
+    return demo.Log().find("not a user name: -r; not a user name: nobody;kill-server") !=
+           std::string::npos;
+  })) << demo.Log();
+  EXPECT_EQ(Shell(door.Tmux() + " server-access -l"), "");
+  Shell(door.Tmux() + " send-keys -t =gabby-node1: M-x");
+  EXPECT_EQ(door.Exited(), 0);
 }
 
 // Nothing is left behind when the door is told to go, the line hangs up or

@@ -1,5 +1,5 @@
 // The words the tmux console hands on: the attach command a sysop's shell
-// runs and the name it attaches by.
+// runs, the name it attaches by, the user names given to tmux's access list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -60,6 +60,29 @@ TEST(AttachName, TheNodeForItsOwnSessionElseTheSession) {
   EXPECT_EQ(AttachName("1", "gabby-node1"), "1");
   EXPECT_EQ(AttachName("1", "gabby-node1-4711"), "gabby-node1-4711");
   EXPECT_EQ(AttachName("12", "gabby-node12"), "12");
+}
+
+TEST(PlausibleUserName, RefusesWhatTmuxWouldTakeForSomethingElse) {
+  const struct {
+    std::string name;
+    bool plausible;
+  } cases[] = {
+      {"alice", true},
+      {"bbs-sysop", true},
+      {"j.smith", true},
+      {"user_2", true},
+      {"", false},
+      {"-r", false},
+      {"-", false},
+      {"alice;", false},
+      {"a;kill-server", false},
+      {"al ice", false},
+      {"al\tice", false},
+      {"al\nice", false},
+      {std::string("a\x7f"), false},
+      {std::string("a\x01"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlausibleUserName(c.name), c.plausible) << c.name;
 }
 
 }  // namespace

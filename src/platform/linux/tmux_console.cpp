@@ -43,6 +43,15 @@ std::string NodeWord(std::string_view node) {
   return word.empty() ? "0" : word;
 }
 
+// A name as the note shows it: control characters as '?'.
+std::string PlainName(const std::string& name) {
+  std::string plain = name;
+  for (char& c : plain) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return plain;
+}
+
 bool ProcessLives(long pid) {
   return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
@@ -51,6 +60,15 @@ bool ProcessLives(long pid) {
 
 std::string AttachName(const std::string& node, const std::string& session) {
   return session == ConsoleSessionName(node) ? node : session;
+}
+
+bool PlausibleUserName(std::string_view name) {
+  if (name.empty() || name.front() == '-') return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= ' ' || byte == 0x7F || c == ';') return false;
+  }
+  return true;
 }
 
 std::string TmuxConsole::FreeSessionName(const std::string& node) {
@@ -107,7 +125,9 @@ bool TmuxConsole::Open(const AttachableConsole& console, std::string& terminalPa
   std::string grantErrors;
   for (const std::string& user : console.allowedUsers) {
     std::string why;
-    if (server_.Run({"server-access", "-a", user}, nullptr, &why) != 0) {
+    if (!PlausibleUserName(user)) {
+      grantErrors += (grantErrors.empty() ? "" : "; ") + ("not a user name: " + PlainName(user));
+    } else if (server_.Run({"server-access", "-a", "--", user}, nullptr, &why) != 0) {
       grantErrors += (grantErrors.empty() ? "" : "; ") + (why.empty() ? user : why);
     }
   }

@@ -56,6 +56,10 @@ class TmuxConsole {
 // the sysop types it, when the session has the node's own name; else the
 // session's name (a second door on the node, whose node names the first).
 std::string AttachName(const std::string& node, const std::string& session);
+// Whether name may be a user's name for tmux's access list: not empty, not
+// taken for an option ('-' first), nothing tmux or a reader would split it
+// at (';', blanks, control characters).
+bool PlausibleUserName(std::string_view name);
 
 // The keeper in the console's pane: waits, without reading the terminal,
 // until the process doorPid is gone. Returns the exit status.
