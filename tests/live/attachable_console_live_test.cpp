@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -372,6 +373,17 @@ TEST_F(PageCommand, OneThatHangsIsEndedAndThePageGoesOn) {
   const std::string proc = "/proc/" + std::to_string(std::atoi(ReadText(pidFile).c_str()));
   EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(proc); })) << "still runs";
   AnsweredPage(door);
+}
+
+// An output file that is a named pipe nobody reads is not waited on: the
+// command runs with its output dropped and the page goes on.
+TEST_F(PageCommand, OneWhoseOutputIsANamedPipeStillRuns) {
+  const std::string marker = demo.Dir() + "/ran";
+  ASSERT_EQ(mkfifo((demo.Dir() + "/GABBY/PAGECMD.LOG").c_str(), 0600), 0);
+  AddToConfiguration("PAGECOMMAND=/usr/bin/touch " + marker + "\r\n");
+  HeadlessDoor door(demo, ConsoleSocket(), {"-u"});
+  AnsweredPage(door);
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); }));
 }
 
 TEST_F(PageCommand, AMissingOneIsInTheLogAndThePageGoesOn) {

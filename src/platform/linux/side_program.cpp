@@ -94,16 +94,43 @@ bool EndsWithin(int pidfd, int ms) {
   _exit(0);
 }
 
+// The program's output file, opened as the door opens its own files: only
+// a regular file, never waiting for a named pipe's reader; else /dev/null.
+// An error the door's file operations left pending stays pending.
+struct Output {
+  int fd = -1;
+  bool doorsFile = false;
+};
+
+Output OpenOutput(DosFiles& files, const std::string& dosPath) {
+  const uint16_t earlier = files.TakeIoResult();
+  const FileHandle file = files.Open(dosPath, FileAccess::kAppendOrCreate);
+  files.TakeIoResult();
+  files.PutBackIoResult(earlier);
+  if (file != kNoFile) return {file, true};
+  return {open("/dev/null", O_WRONLY | O_CLOEXEC), false};
+}
+
+void CloseOutput(DosFiles& files, const Output& output) {
+  if (!output.doorsFile) {
+    close(output.fd);
+    return;
+  }
+  const uint16_t earlier = files.TakeIoResult();
+  files.Close(output.fd);
+  files.TakeIoResult();
+  files.PutBackIoResult(earlier);
+}
+
 }  // namespace
 
 std::string LinuxPlatform::StartSideProgram(const SideProgram& program) {
   if (program.arguments.empty() || program.arguments[0].empty()) return "no program named";
-  const std::string outputPath = files_.ResolvePath(program.outputPath);
-  const int output = open(outputPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  const int outputFd = output >= 0 ? output : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const Output output = OpenOutput(files_, program.outputPath);
+  const int outputFd = output.fd;
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
-    close(outputFd);
+    CloseOutput(files_, output);
     return std::strerror(errno);
   }
   std::vector<std::string> arguments = program.arguments;
@@ -132,7 +159,7 @@ std::string LinuxPlatform::StartSideProgram(const SideProgram& program) {
     Watch(std::move(arguments), std::move(environment), 3, 4, program.limitMs);
   }
   close(report[1]);
-  close(outputFd);
+  CloseOutput(files_, output);
   int status = 0;
   if (middle > 0) {
     while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
