@@ -8,6 +8,7 @@
 #include "screen/key_match.h"
 #include "screen/screen.h"
 #include "screen/text_module.h"
+#include "session/drop_file_caller.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 
@@ -143,6 +144,7 @@ void ReadConfiguration() {
   Line line;
   while (ReadTextLine(file, line)) TakeConfigurationLine(line.view(), prmPath);
   TakeHostParameters(prmPath.view());
+  TakeDropFileSysop();
   if (!IsPcColour(session.config.userColour)) session.config.userColour = kDefaultUserColour;
   if (!IsPcColour(session.config.sysopColour)) session.config.sysopColour = kDefaultSysopColour;
   if (session.config.pageCommandSeconds <= 0) {

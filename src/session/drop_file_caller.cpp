@@ -79,16 +79,8 @@ void TakeCaller(const DropFile& drop) {
   if (caller.callerCharset.empty()) caller.callerCharset = drop.charset;
 }
 
-void TakeSysopAndLine(const DropFile& drop) {
+void TakeLine(const DropFile& drop) {
   HostSettings& host = session.host;
-  if (!drop.sysopName.empty()) {
-    host.sysopName = drop.sysopName;
-  } else if (!session.config.sysopName.empty()) {
-    host.sysopName = session.config.sysopName;
-  } else {
-    host.sysopName = "Sysop";
-  }
-  host.sysopFirstName = FirstName(host.sysopName.view());
   // The line is the platform's to find from what the drop file says; its
   // carrier is the driver's own.
   host.fossilPort = 0;
@@ -109,6 +101,19 @@ std::string NamedDropFile() {
   return Plat().GetEnv("BBSDEV_DRP").value_or("");
 }
 
+void TakeDropFileSysop() {
+  HostSettings& host = session.host;
+  if (host.dropFilePath.empty()) return;
+  if (!host.dropFile.sysopName.empty()) {
+    host.sysopName = host.dropFile.sysopName;
+  } else if (!session.config.sysopName.empty()) {
+    host.sysopName = session.config.sysopName;
+  } else {
+    host.sysopName = "Sysop";
+  }
+  host.sysopFirstName = FirstName(host.sysopName.view());
+}
+
 bool TakeDropFileCaller() {
   const std::string path = NamedDropFile();
   if (path.empty()) return false;
@@ -123,7 +128,8 @@ bool TakeDropFileCaller() {
   if (!ParseDropFile(type, ReadDropFile(path), drop, fault)) DropFileFails(path, fault);
   session.host.dropFilePath = path;
   TakeCaller(drop);
-  TakeSysopAndLine(drop);
+  TakeDropFileSysop();
+  TakeLine(drop);
   return true;
 }
 

@@ -16,4 +16,10 @@ std::string NamedDropFile();
 // line that names the file and the line of it at fault.
 bool TakeDropFileCaller();
 
+// With a drop file in use, the sysop's name into the session: the drop
+// file's, else SYSOPNAME= of GABBY.CTL, else "Sysop". Each read of GABBY.CTL
+// ends with it, so the name a parameter file lacks is not lost when the
+// co-sysop hands back.
+void TakeDropFileSysop();
+
 }  // namespace gabby

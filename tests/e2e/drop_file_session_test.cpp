@@ -117,6 +117,45 @@ TEST_F(DropFileSessionTest, TheSysopsNameComesFromTheKeyWhenTheDropFileHasNone) 
   EXPECT_TRUE(pc.LineDropped()->telnet);
 }
 
+struct HandBackCase {
+  const char* name;
+  const char* fileName;
+  std::string content;
+  std::string ctl;
+  const char* sysop;
+};
+
+class CoSysopHandBackTest : public DropFileSessionTest,
+                            public ::testing::WithParamInterface<HandBackCase> {};
+
+// F1 during the page calls a co-sysop that has no script: it hands back at
+// once, GABBY.CTL is read again, and the chat is the sysop's under the name
+// it had at the start.
+TEST_P(CoSysopHandBackTest, TheSysopKeepsTheNameOfTheStart) {
+  const HandBackCase& c = GetParam();
+  InstallDoor({c.ctl});
+  const std::string path = PutDropFile(c.fileName, c.content);
+  pc.ExtendedKey(1500, keys::kScanF1);
+  pc.StopAt(8000);
+  ASSERT_EQ(RunGabby({"-U", "-D" + path}), sim::SimulatedPc::kStopped) << pc.SysopText();
+  EXPECT_NE(CallerRowOf(std::string(" SysOp: ") + c.sysop), 0) << pc.SysopText();
+  EXPECT_EQ(session.host.sysopName.str(), c.sysop);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CoSysopHandBackTest,
+    ::testing::Values(HandBackCase{"FromTheDropFile", "DOOR.SYS",
+                                   [] {
+                                     DoorSysFields f;
+                                     f.sysop = "Ada Lovelace";
+                                     return Joined(DoorSysLines(f), "\r\n");
+                                   }(),
+                                   "", "Ada Lovelace"},
+                      HandBackCase{"FromTheKey", "DOOR32.SYS", "0\n0\n\n\n\nBob\n",
+                                   "SYSOPNAME=Sam Sysop", "Sam Sysop"},
+                      HandBackCase{"NoneGiven", "DOOR32.SYS", "0\n0\n\n\n\nBob\n", "", "Sysop"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DropFileSessionTest, WithoutADropFileTheHostFilesStillTell) {
   InstallBbs();
   pc.ExtendedKey(1000, kScanAltX);
