@@ -34,15 +34,17 @@ std::string OpenFailure(uint16_t code) {
 
 // The packages differ in the case of the names they write (DOOR32.SYS,
 // door32.sys), and a Linux path is taken as it is: a name not found as
-// given is looked for in its directory without regard to case.
+// given is looked for in its directory without regard to case. Any other
+// failure is the named file's own, and its error stays pending.
 FileHandle OpenInAnyCase(const std::string& path) {
   DosFiles& files = Plat().Files();
   const FileHandle file = files.Open(path, FileAccess::kRead);
   if (file != kNoFile || path.find_first_of("*?") != std::string::npos) return file;
-  files.TakeIoResult();
+  const uint16_t code = files.TakeIoResult();
   FindData found;
-  if (files.FindFirst(path, kAttrAnyFile, found) != 0) {
-    files.Open(path, FileAccess::kRead);  // the error of the name as given
+  if ((code != kDosFileNotFound && code != kDosPathNotFound) ||
+      files.FindFirst(path, kAttrAnyFile, found) != 0) {
+    files.PutBackIoResult(code);
     return kNoFile;
   }
   return files.Open(found.directory + "/" + found.name, FileAccess::kRead);

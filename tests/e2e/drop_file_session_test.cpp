@@ -1,6 +1,7 @@
 // Whole sessions whose caller comes from a BBS's drop file: no parameter
 // file, no last-user file, only GABBY.CTL and the drop file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/cp437.h"
 #include "support/bbs_fixture.h"
@@ -162,6 +163,24 @@ TEST_F(DropFileSessionTest, WithoutADropFileTheHostFilesStillTell) {
   EXPECT_EQ(RunGabby({"-S"}), 0);
   EXPECT_EQ(session.caller.callerName.str(), "JOHN SMITH");
   EXPECT_FALSE(pc.LineDropped().has_value());
+}
+
+// The name in another case is looked for only when the named one does not
+// exist: a directory of the name is no reason to read another file.
+TEST_F(DropFileSessionTest, ANameThatCannotBeOpenedIsNotLookedForInAnotherCase) {
+  InstallDoor();
+  PutDropFile("DOOR32.SYS", "0\n0\n\n\n\nBob\n");
+  const std::string directory = pc.PathOf("C:\\NODE1");
+  ASSERT_EQ(mkdir((directory + "/door32.sys").c_str(), 0755), 0);
+  const std::string path = directory + "/door32.sys";
+  EXPECT_EQ(RunGabby({"-S", "-D" + path}), 2);
+  std::string shown = pc.SysopText();
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find(path + " cannot be read (access denied) ***"), std::string::npos) << shown;
+  // Only the DOS path finds the file in another case.
+  pc.ExtendedKey(pc.Now() + 1000, kScanAltX);
+  EXPECT_EQ(RunGabby({"-S", "-D" + directory + "/Door32.Sys"}), 0) << pc.SysopText();
+  EXPECT_EQ(session.caller.callerName.str(), "Bob");
 }
 
 struct BadDropFile {
