@@ -58,8 +58,16 @@ std::string ReadDropFile(const std::string& path) {
   if (const uint16_t code = LastIoError(); code != 0 || file == kNoFile) {
     DropFileFails(path, {0, OpenFailure(code)});
   }
+  // A read may stop short of the end; the file is read until it ends or
+  // has given more than a drop file may hold.
   std::string content(kDropFileMaxSize + 1, '\0');
-  content.resize(files.ReadSome(file, content.data(), content.size()));
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    const std::size_t got = files.ReadSome(file, content.data() + filled, content.size() - filled);
+    if (got == 0) break;
+    filled += got;
+  }
+  content.resize(filled);
   const uint16_t code = LastIoError();
   files.Close(file);
   LastIoError();
