@@ -1,10 +1,10 @@
 #include "hostkit/drop_files.h"
 
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <vector>
 
+#include "hostkit/clock_stamp.h"
 #include "platform/cp437.h"
 #include "platform/utf8_conversion.h"
 
@@ -26,12 +26,6 @@ constexpr std::array<TypeByName, 5> kTypesByName = {{
     {"DORINFO", DropFileType::kDorInfo},
     {"BBSDEV.DRP", DropFileType::kBbsDev},
 }};
-
-std::string UpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
-}
 
 std::string_view Trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
@@ -119,7 +113,7 @@ bool IsYes(std::string_view text) { return !text.empty() && (text[0] == 'Y' || t
 
 // "COM1:", "COM1" or "1" (WWIV writes no colon); 0 is the console.
 long ComPortNumber(std::string_view text) {
-  const std::string upper = UpperCase(text);
+  const std::string upper = UpperCaseText(text);
   std::string_view digits = upper;
   if (digits.substr(0, 3) == "COM") digits.remove_prefix(3);
   long port = 0;
@@ -141,7 +135,7 @@ bool NeedName(const DropFile& record, std::size_t n, DropFileFault& fault) {
 
 // "Bob" "Bob" is how some BBSes write a one-word name over two lines.
 std::string JoinName(std::string_view first, std::string_view last) {
-  if (last.empty() || UpperCase(first) == UpperCase(last)) return std::string(first);
+  if (last.empty() || UpperCaseText(first) == UpperCaseText(last)) return std::string(first);
   if (first.empty()) return std::string(last);
   return std::string(first) + " " + std::string(last);
 }
@@ -173,7 +167,7 @@ bool ParseDoorSys(const Lines& lines, DropFile& record, DropFileFault& fault) {
   record.phone = Field(lines, 12);
   record.sysopName = Field(lines, 35);
   record.alias = Field(lines, 36);
-  const std::string graphics = UpperCase(Field(lines, 20));
+  const std::string graphics = UpperCaseText(Field(lines, 20));
   record.ansi = graphics == "GR" || graphics == "RIP";
   record.security = Field(lines, 15);
   if (!TakeNumber(lines, 4, record.node, fault) ||
@@ -232,7 +226,7 @@ std::string Utf8TextAsCp437(std::string_view text) {
 }
 
 DropComm BbsDevComm(std::string_view text) {
-  const std::string comm = UpperCase(text);
+  const std::string comm = UpperCaseText(text);
   if (comm == "SOCKET") return DropComm::kSocket;
   if (comm == "LOCAL") return DropComm::kLocal;
   if (comm == "SERIAL" || comm == "WINSERIAL" || comm == "UART" || comm == "FOSSIL")
@@ -265,7 +259,7 @@ bool ParseBbsDev(Lines lines, DropFile& record, DropFileFault& fault) {
 DropFileType DropFileTypeOf(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string name =
-      UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
+      UpperCaseText(slash == std::string_view::npos ? path : path.substr(slash + 1));
   for (const TypeByName& entry : kTypesByName) {
     if (entry.type == DropFileType::kDorInfo) {
       // DORINFOx.DEF: x is the node (1-9, A-Z, 0) or left out.

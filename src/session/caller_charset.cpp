@@ -1,10 +1,10 @@
 #include "session/caller_charset.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 
+#include "hostkit/clock_stamp.h"
 #include "platform/platform.h"
 #include "session/session_state.h"
 
@@ -28,10 +28,9 @@ constexpr std::array<std::pair<std::string_view, CallerCharset>, 8> kCharsetName
 std::string ComparedForm(std::string_view name) {
   std::string compared;
   for (char c : name) {
-    if (c == '-' || c == '_' || c == ' ' || c == '\t') continue;
-    compared.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (c != '-' && c != '_' && c != ' ' && c != '\t') compared.push_back(c);
   }
-  return compared;
+  return UpperCaseText(compared);
 }
 
 }  // namespace
