@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 #include "hostkit/clock_stamp.h"
@@ -81,13 +82,15 @@ std::string_view Field(const Lines& lines, std::size_t n) {
   return n >= 1 && n <= lines.size() ? std::string_view(lines[n - 1]) : std::string_view();
 }
 
-// The field's number: leading digits with an optional sign, whatever
-// follows ("2400 BAUD", "COM1:" after its letters) left alone. A blank field
-// leaves the value as it was; a field that starts with no number is a fault.
+// The field's number: leading digits, after a '-' for "-1" and the like,
+// whatever follows ("2400 BAUD", "COM1:" after its letters) left alone. A
+// blank field leaves the value as it was; a field that starts with no number
+// (a '+' included) is a fault, and so is one beyond 32 bits, which no field
+// of any format needs.
 bool TakeNumber(const Lines& lines, std::size_t n, long& value, DropFileFault& fault) {
   const std::string_view text = Field(lines, n);
   if (text.empty()) return true;
-  long number = 0;
+  int32_t number = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error == std::errc::result_out_of_range) {
     fault = {static_cast<int>(n), "holds a number out of range: \"" + std::string(text) + "\""};

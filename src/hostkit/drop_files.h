@@ -8,7 +8,7 @@
 // takes all of that; it refuses only what cannot be a drop file (an empty or
 // binary file, a line too long for any field, a file that ends before the
 // caller's name or leaves the name blank, a number field that holds no
-// number) and says which line.
+// number or one beyond 32 bits) and says which line.
 #pragma once
 
 #include <cstddef>

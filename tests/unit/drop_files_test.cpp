@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "should hold a number"},
         FaultCase{"NumberOutOfRange", DropFileType::kDoor32Sys,
                   "2\n99999999999999999999999\n\n\n\nBob\n", 2, "out of range"},
+        // Beyond 32 bits: the panel would show another number.
+        FaultCase{"MinutesBeyond32Bits", DropFileType::kDoor32Sys,
+                  "2\n5\n\n\n\nBob\nB\n10\n99999999999\n", 9, "out of range"},
+        FaultCase{"NodeBelow32Bits", DropFileType::kDoor32Sys,
+                  "2\n5\n\n\n\nBob\nB\n10\n60\n1\n-2147483649\n", 11, "out of range"},
         FaultCase{"BlankName", DropFileType::kDoor32Sys, "2\n5\n\n\n\n\n\n", 6, "no caller's name"},
         FaultCase{"DorInfoBlankName", DropFileType::kDorInfo, "B\nS\nS\nCOM1\n\n0\n\n\n", 7,
                   "no caller's name"},
