@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostkit/clock_stamp.h"
+#include "platform/control_bytes.h"
 #include "platform/cp437.h"
 #include "platform/utf8_conversion.h"
 
@@ -34,8 +35,9 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A control character other than a tab is no text any BBS writes.
-bool IsBinary(unsigned char c) { return c < 0x20 && c != '\t' && c != '\r' && c != '\n'; }
+// A control byte (DEL too) other than a tab or a line end is no text any
+// BBS writes.
+bool IsBinary(unsigned char c) { return IsControlByte(c) && c != '\t' && c != '\r' && c != '\n'; }
 
 // The lines without their ends (CR LF, LF or a lone CR), trimmed. A file
 // copied through DOS may end in Ctrl-Z.

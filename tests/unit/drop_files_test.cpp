@@ -116,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"OnlyLineEnds", DropFileType::kDoorSys, "\r\n\r\n \r\n", 0, "is empty"},
         FaultCase{"Binary", DropFileType::kDoor32Sys, std::string("2\n5\n\0\x01\x02", 7), 3,
                   "binary"},
+        FaultCase{"Delete", DropFileType::kDoor32Sys,
+                  "2\n5\n\n\n\nBo\x7f"
+                  "b\n",
+                  6, "binary"},
         FaultCase{"HugeLine", DropFileType::kDoorSys, "COM1:\n" + std::string(10000, 'x'), 2,
                   "longer than 255"},
         FaultCase{"TooLarge", DropFileType::kChainTxt, std::string(70000, '\n'), 0, "larger"},
