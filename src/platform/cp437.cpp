@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "platform/utf8_conversion.h"
+
 namespace gabby {
 
 namespace {
@@ -69,7 +71,7 @@ void AppendUtf8(std::string& out, char32_t cp) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  AppendCp437AsUtf8(out, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   return out;
 }
 

@@ -22,9 +22,11 @@ void AppendCp437AsUtf8(std::string& out, const uint8_t* data, std::size_t n);
 bool HasUpperHalf(const uint8_t* data, std::size_t n);
 
 // Carries the caller's UTF-8 into CP437 a byte at a time; a character whose
-// bytes arrive in separate reads is joined. A malformed sequence (a stray
-// continuation byte, an overlong form, a surrogate, a byte that cannot
-// occur, a sequence cut short by the next character) becomes one '?'.
+// bytes arrive in separate reads is joined. A sequence cut short (by the
+// next character, or by a byte that would make an overlong form or a
+// surrogate) gives one '?', and each byte that can neither continue nor
+// begin a character gives its own: a stray continuation byte, C0, C1 and
+// F5-FF. So an overlong NUL (C0 80) is two '?'.
 class Utf8Decoder {
  public:
   // The most bytes one Take gives.

@@ -32,8 +32,9 @@ struct HostSettings {
   // that cannot be read leaves the earlier content, which the configuration
   // then uses as it is.
   HostParameterRecord hostParameters;
-  // The drop file the caller came from (then the two files above are not
-  // read); empty when the BBS's own files tell.
+  // The drop file the caller came from (then the last-user file is not read,
+  // and the parameter file only when PRMPATH= names one); empty when the
+  // BBS's own files tell.
   PathText dropFilePath;
   DropFile dropFile;
 };

@@ -85,8 +85,7 @@ void TakeCaller(const DropFile& drop) {
   caller.callerLanguage = kDropFileLanguage;
   caller.callerScreenWidth = static_cast<int16_t>(drop.columns);
   caller.callerScreenLength = static_cast<int16_t>(drop.rows);
-  // A character set named on the command line outranks the drop file's.
-  if (caller.callerCharset.empty()) caller.callerCharset = drop.charset;
+  caller.callerCharset = drop.charset;
 }
 
 void TakeLine(const DropFile& drop) {

@@ -1,6 +1,7 @@
 // The caller and the line from a BBS's drop file, named by -D, by the
 // DROPFILE= key of GABBY.CTL or by BBSDEV_DRP in the environment (in that
-// order). With one the BBS's parameter and last-user files are not read.
+// order). With one the BBS's last-user file is not read, and its parameter
+// file only when PRMPATH= names one.
 #pragma once
 
 #include <string>

@@ -42,7 +42,8 @@ LineSettings TheLineSettings() {
 }
 
 // "-E<set>": a name the BBS's command line filled in. An unknown one is
-// refused at once, before anything else starts.
+// refused at once, before anything else starts; a known one is kept by the
+// set's own name, which fits the field however long the spelling typed.
 void TakeCharsetOption(const std::string& name) {
   const std::optional<CallerCharset> charset = CharsetNamed(name);
   if (!charset) RefuseCharset(name, "-E");
