@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/child_process.h"
 #include "platform/linux/linux_platform.h"
 
 extern char** environ;
@@ -25,13 +25,6 @@ namespace {
 
 // How long a program that was asked to end may take before it is killed.
 constexpr int kEndGraceMs = 2000;
-
-std::vector<char*> Pointers(std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (std::string& word : words) pointers.push_back(word.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // The door's environment with the program's own entries over it.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& added) {
@@ -59,37 +52,29 @@ bool EndsWithin(int pidfd, int ms) {
 // The watcher: starts the program in a process group of its own, says on
 // report whether it started (0 or the errno), waits for it up to the bound
 // and ends the group when it is still there.
-[[noreturn]] void Watch(std::vector<std::string> arguments, std::vector<std::string> environment,
-                        int outputFd, int report, uint32_t limitMs) {
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&files, outputFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&files, outputFd, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t child = -1;
-  const int started = posix_spawnp(&child, arguments[0].c_str(), &files, &attributes,
-                                   Pointers(arguments).data(), Pointers(environment).data());
+[[noreturn]] void Watch(const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& environment, int outputFd, int report,
+                        uint32_t limitMs) {
+  // The door may have given up listening for the report; the watch goes on.
+  signal(SIGPIPE, SIG_IGN);
+  ChildProgram program;
+  program.arguments = arguments;
+  program.environment = &environment;
+  program.output = program.error = outputFd;
+  program.group = ChildGroup::kOwn;
+  const StartedChild child = StartChild(program);
+  const int started = child.Running() ? 0 : child.error;
   [[maybe_unused]] ssize_t n = write(report, &started, sizeof started);
   close(report);
   close(outputFd);
-  if (started != 0) _exit(1);
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  if (!child.Running()) _exit(1);
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
   if (pidfd >= 0 && !EndsWithin(pidfd, static_cast<int>(limitMs))) {
-    kill(-child, SIGTERM);
-    if (!EndsWithin(pidfd, kEndGraceMs)) kill(-child, SIGKILL);
+    kill(-child.pid, SIGTERM);
+    if (!EndsWithin(pidfd, kEndGraceMs)) kill(-child.pid, SIGKILL);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
   _exit(0);
 }
@@ -133,30 +118,17 @@ std::string LinuxPlatform::StartSideProgram(const SideProgram& program) {
     CloseOutput(files_, output);
     return std::strerror(errno);
   }
-  std::vector<std::string> arguments = program.arguments;
-  std::vector<std::string> environment = MergedEnvironment(program.environment);
-  const pid_t middle = fork();
+  const std::vector<std::string> environment = MergedEnvironment(program.environment);
+  const pid_t middle = ForkChild();
   if (middle == 0) {
     // The watcher is nobody's child but init's: the door reaps only this
     // short-lived middle process. Nothing of the door's stays open in it
     // (the caller's line above all) but its own two descriptors.
     setsid();
     if (fork() != 0) _exit(0);
-    // The door's handlers write to the door's wake-up pipe, which is not
-    // the watcher's.
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGWINCH, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-      signal(sig, SIG_DFL);
-    }
-    const int keepOutput = fcntl(outputFd, F_DUPFD, 100);
-    const int keepReport = fcntl(report[1], F_DUPFD, 101);
-    const int null = open("/dev/null", O_RDWR);
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) dup2(null, fd);
-    dup2(keepOutput, 3);
-    dup2(keepReport, 4);
-    fcntl(3, F_SETFD, FD_CLOEXEC);
-    fcntl(4, F_SETFD, FD_CLOEXEC);
-    close_range(5, ~0U, 0);
-    Watch(std::move(arguments), std::move(environment), 3, 4, program.limitMs);
+    int keep[] = {outputFd, report[1]};
+    KeepOnlyDescriptors(-1, -1, -1, keep);
+    Watch(program.arguments, environment, keep[0], keep[1], program.limitMs);
   }
   close(report[1]);
   CloseOutput(files_, output);

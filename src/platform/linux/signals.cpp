@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 #include "platform/linux/line.h"
 #include "platform/linux/terminal_console.h"
@@ -67,12 +68,36 @@ void OnCrash(int sig) {
   raise(sig);
 }
 
-void Handle(int sig, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(sig, &action, nullptr);
+// Every signal the door takes over, and how. A program the door starts gets
+// each of them back at its default.
+const struct {
+  int sig;
+  void (*handler)(int);
+  unsigned flags;
+} kDispositions[] = {
+    {SIGTERM, OnTerminate, SA_RESTART},
+    {SIGINT, OnTerminate, SA_RESTART},
+    {SIGHUP, OnHangUp, SA_RESTART},
+    {SIGPIPE, SIG_IGN, 0},
+    // The console is drawn again at the size the window has now.
+    {SIGWINCH, OnWindowChange, SA_RESTART},
+    {SIGXFSZ, SIG_IGN, 0},  // a file-size limit fails the write instead
+    {SIGSEGV, OnCrash, SA_RESETHAND},
+    {SIGBUS, OnCrash, SA_RESETHAND},
+    {SIGFPE, OnCrash, SA_RESETHAND},
+    {SIGILL, OnCrash, SA_RESETHAND},
+    {SIGABRT, OnCrash, SA_RESETHAND},
+};
+
+// What the terminal's keyboard sends: the program's while one runs there.
+constexpr int kKeyboardSignals[] = {SIGINT, SIGQUIT};
+static_assert(std::size(kKeyboardSignals) == KeyboardSignalsIgnored::kCount);
+
+void Ignore(int sig, struct sigaction* previous) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(sig, &ignore, previous);
 }
 
 }  // namespace
@@ -82,19 +107,16 @@ void InstallSignalHandlers(TerminalConsole* console) {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     wakePipe[0] = wakePipe[1] = -1;
   }
-  Handle(SIGTERM, OnTerminate, SA_RESTART);
-  Handle(SIGINT, OnTerminate, SA_RESTART);
-  Handle(SIGHUP, OnHangUp, SA_RESTART);
-  Handle(SIGPIPE, SIG_IGN, 0);
-  // The console is drawn again at the size the window has now.
-  struct sigaction windowChange {};
-  windowChange.sa_handler = OnWindowChange;
-  sigemptyset(&windowChange.sa_mask);
-  windowChange.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &windowChange, &previousWindowChange);
+  for (const auto& disposition : kDispositions) {
+    struct sigaction action {};
+    action.sa_handler = disposition.handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = static_cast<int>(disposition.flags);
+    // ncurses' own handler stays, called from ours.
+    sigaction(disposition.sig, &action,
+              disposition.sig == SIGWINCH ? &previousWindowChange : nullptr);
+  }
   if (previousWindowChange.sa_handler == OnWindowChange) previousWindowChange.sa_handler = SIG_DFL;
-  Handle(SIGXFSZ, SIG_IGN, 0);  // a file-size limit fails the write instead
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, SA_RESETHAND);
 }
 
 void TerminateEndsAtOnce(bool atOnce, int exitCode) {
@@ -112,6 +134,22 @@ bool TakeHangUp() {
   if (!hangUpArrived) return false;
   hangUpArrived = 0;
   return true;
+}
+
+void RestoreDefaultSignals() {
+  for (const auto& disposition : kDispositions) signal(disposition.sig, SIG_DFL);
+  for (int sig : kKeyboardSignals) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+KeyboardSignalsIgnored::KeyboardSignalsIgnored() {
+  for (std::size_t i = 0; i < kCount; ++i) Ignore(kKeyboardSignals[i], &saved_[i]);
+}
+
+KeyboardSignalsIgnored::~KeyboardSignalsIgnored() {
+  for (std::size_t i = 0; i < kCount; ++i) sigaction(kKeyboardSignals[i], &saved_[i], nullptr);
 }
 
 int SignalWakeFd() { return wakePipe[0]; }

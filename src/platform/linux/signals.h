@@ -4,6 +4,10 @@
 // program dies.
 #pragma once
 
+#include <signal.h>
+
+#include <cstddef>
+
 namespace gabby {
 
 class TerminalConsole;
@@ -24,5 +28,27 @@ void TerminateEndsAtOnce(bool atOnce, int exitCode);
 // before the poll still wakes it.
 int SignalWakeFd();
 void DrainSignalWake();
+
+// In a child of the door, before anything else: every signal the door takes
+// over (and the keyboard's, which a running shell has it ignore) back at its
+// default and none blocked, so that none of the door's handlers runs there
+// and a program it starts gets its signals as a new program expects them.
+void RestoreDefaultSignals();
+
+// While a program runs on the sysop's terminal, Ctrl-C and Ctrl-\ typed
+// there are the program's: the terminal sends them to the door as well, and
+// they must not end the chat.
+class KeyboardSignalsIgnored {
+ public:
+  static constexpr std::size_t kCount = 2;
+
+  KeyboardSignalsIgnored();
+  ~KeyboardSignalsIgnored();
+  KeyboardSignalsIgnored(const KeyboardSignalsIgnored&) = delete;
+  KeyboardSignalsIgnored& operator=(const KeyboardSignalsIgnored&) = delete;
+
+ private:
+  struct sigaction saved_[kCount] {};
+};
 
 }  // namespace gabby

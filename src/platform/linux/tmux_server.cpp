@@ -11,20 +11,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/linux/child_process.h"
+
 namespace gabby {
 
 namespace {
-
-// In the child: standard input from /dev/null, the outputs to the pipes, and
-// nothing else of the door's open (the caller's line above all: a tmux
-// server that kept it would hold the call open after the door ended).
-void PrepareChild(int outFd, int errFd) {
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, STDIN_FILENO);
-  dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
-  dup2(errFd >= 0 ? errFd : null, STDERR_FILENO);
-  close_range(3, ~0U, 0);
-}
 
 // A tmux command is a moment's work; one that takes longer than this (a
 // server that hangs) is given up, so that the door never hangs with it.
@@ -63,6 +54,36 @@ bool ReadBoth(int outFd, int errFd, std::string* output, std::string* error) {
   return true;
 }
 
+// Close-on-exec pipes for the outputs; false (errno says why) when there
+// are none.
+bool MakePipes(int (&outPipe)[2], int (&errPipe)[2]) {
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return false;
+  if (pipe2(errPipe, O_CLOEXEC) == 0) return true;
+  const int why = errno;
+  close(outPipe[0]);
+  close(outPipe[1]);
+  errno = why;
+  return false;
+}
+
+// -1, with why tmux could not be run in error.
+int NotRun(int why, std::string* error) {
+  if (error) *error = std::string("tmux: ") + std::strerror(why);
+  return -1;
+}
+
+// Waits for the tmux client: its exit status, what it said on standard
+// error into error.
+int Finish(pid_t child, bool finished, std::string& errors, std::string* error) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) errors.pop_back();
+  if (!finished) errors = "tmux did not answer";
+  if (error) *error = errors;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 TmuxServer TmuxServer::FromEnvironment() {
@@ -82,48 +103,28 @@ std::vector<std::string> TmuxServer::Command(const std::vector<std::string>& arg
   return command;
 }
 
+// Standard input is /dev/null; nothing else of the door's is open in tmux
+// (the caller's line above all: a tmux server that kept it would hold the
+// call open after the door ended).
 int TmuxServer::Run(const std::vector<std::string>& arguments, std::string* output,
                     std::string* error) const {
-  const std::vector<std::string> command = Command(arguments);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
   int outPipe[2], errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0) return -1;
-  if (pipe2(errPipe, O_CLOEXEC) != 0) {
-    close(outPipe[0]);
-    close(outPipe[1]);
-    return -1;
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    PrepareChild(outPipe[1], errPipe[1]);
-    execvp(argv[0], argv.data());
-    const std::string why = std::string("tmux: ") + std::strerror(errno) + "\n";
-    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, why.data(), why.size());
-    _exit(127);
-  }
+  if (!MakePipes(outPipe, errPipe)) return NotRun(errno, error);
+  ChildProgram tmux;
+  tmux.arguments = Command(arguments);
+  tmux.output = outPipe[1];
+  tmux.error = errPipe[1];
+  const StartedChild child = StartChild(tmux);
   close(outPipe[1]);
   close(errPipe[1]);
   std::string errors;
-  bool finished = true;
-  if (child > 0) finished = ReadBoth(outPipe[0], errPipe[0], output, &errors);
+  const bool finished = child.Running() && ReadBoth(outPipe[0], errPipe[0], output, &errors);
   // The tmux client, not the server it waits for.
-  if (!finished) kill(child, SIGKILL);
+  if (child.Running() && !finished) kill(child.pid, SIGKILL);
   close(outPipe[0]);
   close(errPipe[0]);
-  if (child < 0) {
-    if (error) *error = std::string("tmux: ") + std::strerror(errno);
-    return -1;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) errors.pop_back();
-  if (!finished) errors = "tmux did not answer";
-  if (error) *error = errors;
-  if (!WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 127 && errors.rfind("tmux: ", 0) == 0 ? -1 : WEXITSTATUS(status);
+  if (!child.Running()) return NotRun(child.error, error);
+  return Finish(child.pid, finished, errors, error);
 }
 
 void TmuxServer::Exec(const std::vector<std::string>& arguments) const {
