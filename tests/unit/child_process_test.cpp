@@ -42,20 +42,21 @@ TEST(ChildProcess, GetsItsStreamsAndEnvironmentAndNothingElseOfTheParents) {
   // A descriptor the parent left inheritable, and a signal it ignores.
   const int leaked = open("/dev/null", O_RDONLY);
   ASSERT_GT(leaked, STDERR_FILENO);
-  struct sigaction ignore {
-  }, saved{};
+  struct sigaction ignore {};
+  struct sigaction saved {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &saved);
   const std::vector<std::string> environment = {"ONLY=this"};
+  // ls is the shell's only child when it looks: no pipe of the shell's open.
   ChildProgram program;
   program.arguments = {"/bin/sh", "-c",
-                       "ls /proc/$$/fd | tr '\\n' ' '; echo; env | grep -v '^PWD='; "
+                       "ls /proc/$$/fd; env | grep -v '^PWD='; "
                        "grep SigIgn /proc/$$/status"};
   program.environment = &environment;
   const Ran ran = RunCollecting(program);
   close(leaked);
   sigaction(SIGPIPE, &saved, nullptr);
-  EXPECT_EQ(ran.output, "0 1 2 \nONLY=this\nSigIgn:\t0000000000000000\n");
+  EXPECT_EQ(ran.output, "0\n1\n2\nONLY=this\nSigIgn:\t0000000000000000\n");
   EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 0);
 }
 
