@@ -97,14 +97,20 @@ bool TmuxConsole::Open(const AttachableConsole& console, std::string& terminalPa
   }
   open_ = true;
   const std::string target = "=" + session_ + ":";
-  // 80x25 whatever the attached terminal's size; no pane left over once the
-  // keeper ends; the session stays while nobody is attached. One tmux run
-  // for all of them, the commands parted by ";".
+  // What the list of consoles shows, first: another door takes a session
+  // without its pid for one left behind. 80x25 whatever the attached
+  // terminal's size; no pane left over once the keeper ends; the session
+  // stays while nobody is attached. One tmux run for all of them, the
+  // commands parted by ";" (tmux skips the rest after one that fails).
   const struct {
     bool window;
     const char* name;
     std::string value;
   } options[] = {
+      {false, kPidOption, pid},
+      {false, kNodeOption, node_},
+      {false, kCallerOption, OptionText(console.caller)},
+      {false, kActivityOption, OptionText(console.activity)},
       {true, "window-size", "manual"},
       {true, "remain-on-exit", "off"},
       {false, "destroy-unattached", "off"},
@@ -118,10 +124,6 @@ bool TmuxConsole::Open(const AttachableConsole& console, std::string& terminalPa
                                      option.name, option.value});
   }
   server_.Run(settings);
-  SetOption(kPidOption, pid);
-  SetOption(kNodeOption, node_);
-  SetOption(kCallerOption, OptionText(console.caller));
-  Describe(console.activity);
   std::string grantErrors;
   for (const std::string& user : console.allowedUsers) {
     std::string why;
