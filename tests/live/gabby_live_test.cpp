@@ -307,6 +307,17 @@ TEST_F(GabbyLive, WithoutAConsoleTheMessagesGoToStandardError) {
   EXPECT_NE(ReadText(err).find("GABBY_LINE"), std::string::npos);
 }
 
+// A line setting is outside text: quoted in the note on standard error, it
+// cannot clear or retitle the terminal that shows it.
+TEST_F(GabbyLive, ControlCharactersOfABadLineSettingDoNotReachTheTerminal) {
+  const std::string err = demo.Dir() + "/stderr";
+  Shell(demo.Environment("\x1b[2J\x1b]0;x\a") + " GABBY_CONSOLE=none " + GABBY_BINARY +
+        " -s </dev/null 2>" + Quote(err));
+  const std::string said = ReadText(err);
+  EXPECT_NE(said.find("?[2J?]0;x?"), std::string::npos) << said;
+  EXPECT_EQ(said.find_first_of("\x1b\a"), std::string::npos) << said;
+}
+
 // The caller on standard input/output, as a BBS connects a door, here over a
 // pty pair whose master plays the caller's terminal.
 TEST_F(GabbyLive, AStdioLineOnAPtyPair) {

@@ -11,6 +11,7 @@
 #include "platform/linux/child_process.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/terminal_text.h"
 
 namespace gabby {
 
@@ -22,16 +23,6 @@ std::string ChooseShell(Platform& platform, const std::string& program) {
   if (shell.empty()) shell = platform.GetEnv("SHELL").value_or("");
   if (shell.empty()) shell = "/bin/sh";
   return shell;
-}
-
-// Writes all of the text, as far as the terminal takes it.
-void WriteAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 // A shell with job control makes itself the terminal's foreground; one that

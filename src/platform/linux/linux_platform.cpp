@@ -10,15 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/terminal_text.h"
 
 extern char** environ;
 
@@ -257,31 +256,19 @@ void LinuxPlatform::PrintFinalScreen(int fd) {
   for (int row = 1; row <= last; ++row) {
     std::string cells = console.RowText(row);
     cells.erase(cells.find_last_not_of(' ') + 1);
-    for (char c : cells) AppendUtf8(text, Cp437Glyph(static_cast<uint8_t>(c)));
-    text += '\n';
+    AppendGlyphLine(text, cells);
   }
-  if (!exitNote_.empty()) text += exitNote_ + '\n';
-  for (const std::string& line : reportLines) {
-    for (char c : line) AppendUtf8(text, Cp437Glyph(static_cast<uint8_t>(c)));
-    text += '\n';
-  }
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
+  // The note may quote outside text: nothing in it may act on the terminal.
+  if (!exitNote_.empty()) text += PlainText(exitNote_) + '\n';
+  for (const std::string& line : reportLines) AppendGlyphLine(text, line);
+  WriteAll(fd, text);
 }
 
 void LinuxPlatform::ReportError(std::string_view message) {
   if (hasConsole_) return;
   std::string text;
-  for (char c : message) AppendUtf8(text, Cp437Glyph(static_cast<uint8_t>(c)));
-  text += '\n';
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) done += static_cast<std::size_t>(n);
-  }
+  AppendGlyphLine(text, message);
+  WriteAll(STDERR_FILENO, text);
 }
 
 void LinuxPlatform::EndProcess(int code) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "platform/linux/terminal_text.h"
 
 namespace gabby {
 
@@ -41,15 +42,6 @@ std::string NodeWord(std::string_view node) {
     if (plain) word += c;
   }
   return word.empty() ? "0" : word;
-}
-
-// A name as the note shows it: control characters as '?'.
-std::string PlainName(const std::string& name) {
-  std::string plain = name;
-  for (char& c : plain) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return plain;
 }
 
 bool ProcessLives(long pid) {
@@ -128,7 +120,7 @@ bool TmuxConsole::Open(const AttachableConsole& console, std::string& terminalPa
   for (const std::string& user : console.allowedUsers) {
     std::string why;
     if (!PlausibleUserName(user)) {
-      grantErrors += (grantErrors.empty() ? "" : "; ") + ("not a user name: " + PlainName(user));
+      grantErrors += (grantErrors.empty() ? "" : "; ") + ("not a user name: " + PlainText(user));
     } else if (server_.Run({"server-access", "-a", "--", user}, nullptr, &why) != 0) {
       grantErrors += (grantErrors.empty() ? "" : "; ") + (why.empty() ? user : why);
     }
