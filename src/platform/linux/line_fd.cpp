@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
+#include "platform/linux/clock_reading.h"
 #include "platform/linux/line.h"
 
 namespace gabby {
@@ -22,11 +22,7 @@ bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 unsigned stallLimitMs = kDefaultOutputStallLimitMs;
 
-uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint64_t NowMs() { return ReadClock(CLOCK_MONOTONIC, kMsPerSecond); }
 
 // Sets TCP_NODELAY on a TCP socket; its value before, or -1 when the
 // descriptor is no TCP socket.

@@ -158,6 +158,12 @@ class LinuxPlatform : public Platform {
   // console; false when input (or anything else) came first, or the time
   // ran out. The timeout left is given back.
   bool DrawOnceInputPauses(uint32_t& timeoutMs);
+  // The descriptors a poll() watches (waits_and_clock.cpp).
+  struct PollSet;
+  // Adds what a wait or a pause watches: the console for consoleEvents;
+  // while the line is up its input for lineEvents and its output still
+  // queued; the signals' wake-up.
+  void WatchForWait(PollSet& set, bool lineUp, short consoleEvents, short lineEvents);
   // One poll() of BlockForInput; false when the wait is over.
   bool PollOnce(int timeoutMs, Wake wake);
   // One poll() of PauseUnlessEnded; false when the pause is over.

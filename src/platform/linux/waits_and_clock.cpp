@@ -9,6 +9,7 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/linux/clock_reading.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
 
@@ -29,26 +30,11 @@ int Sooner(int a, int b) {
   return a < b ? a : b;
 }
 
-uint64_t MonotonicUs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec) / 1000;
-}
+uint64_t MonotonicUs() { return ReadClock(CLOCK_MONOTONIC, kUsPerSecond); }
 
-// The clock the kernel last ticked: a few milliseconds behind, but read
-// without asking the hardware, for the look at whether a redraw is due that
-// every empty look at the input makes.
-uint64_t CoarseMonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
-
-uint64_t RawMonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
-}
+// For the look at whether a redraw is due that every empty look at the
+// input makes: the coarse clock costs the least.
+uint64_t CoarseMonotonicMs() { return ReadClock(CLOCK_MONOTONIC_COARSE, kMsPerSecond); }
 
 std::tm LocalNow(std::time_t t) {
   std::tm tm{};
@@ -90,55 +76,68 @@ constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
+// The descriptors of one poll(), each found again by what it stands for.
+struct LinuxPlatform::PollSet {
+  enum Watched { kConsole, kLine, kOutput, kWake, kKinds };
+
+  void Add(Watched what, int fd, short events) {
+    at[what] = static_cast<int>(n);
+    fds[n++] = {fd, events, 0};
+  }
+  bool Has(Watched what) const { return at[what] >= 0; }
+  // What the poll found for it; nothing for a descriptor not watched.
+  short Found(Watched what) const { return Has(what) ? fds[at[what]].revents : 0; }
+  int Poll(int timeoutMs) { return poll(fds, n, timeoutMs); }
+
+  pollfd fds[kKinds];
+  nfds_t n = 0;
+  int at[kKinds] = {-1, -1, -1, -1};
+};
+
+void LinuxPlatform::WatchForWait(PollSet& set, bool lineUp, short consoleEvents, short lineEvents) {
+  if (hasConsole_) set.Add(PollSet::kConsole, terminal_.InputFd(), consoleEvents);
+  if (lineUp && line_->InputFd() >= 0) set.Add(PollSet::kLine, line_->InputFd(), lineEvents);
+  if (lineUp && line_->PendingOutputFd() >= 0) {
+    set.Add(PollSet::kOutput, line_->PendingOutputFd(), POLLOUT);
+  }
+  const int wakeFd = SignalWakeFd();
+  if (wakeFd >= 0) set.Add(PollSet::kWake, wakeFd, POLLIN);
+}
+
 void LinuxPlatform::CheckConsole() {
   if (!hasConsole_) return;
-  pollfd fd{terminal_.InputFd(), POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & kGone) != 0) LoseConsole();
+  PollSet set;
+  set.Add(PollSet::kConsole, terminal_.InputFd(), POLLIN);
+  if (set.Poll(0) > 0 && (set.Found(PollSet::kConsole) & kGone) != 0) LoseConsole();
 }
 
 bool LinuxPlatform::PollOnce(int timeoutMs, Wake wake) {
-  pollfd fds[4];
-  nfds_t n = 0;
-  int consoleAt = -1, lineAt = -1, outputAt = -1;
-  if (hasConsole_) {
-    consoleAt = static_cast<int>(n);
-    fds[n++] = {terminal_.InputFd(), POLLIN, 0};
-  }
   // A line that dropped stays readable (end of file): it is not waited on.
   // One whose bytes would not be read, its queue still half full, is
   // watched only for the caller hanging up: the caller's bytes wait (TCP
-  // pushes back).
-  const bool lineUp = line_ && !carrierLost_ && line_->Carrier();
+  // pushes back). What is still queued for the caller goes out while the
+  // program waits.
   const bool lineHangUpOnly = InputQueueHalfFull();
-  if (lineUp && line_->InputFd() >= 0) {
-    lineAt = static_cast<int>(n);
-    fds[n++] = {line_->InputFd(), static_cast<short>(lineHangUpOnly ? POLLRDHUP : POLLIN), 0};
-  }
-  // What is still queued for the caller goes out while the program waits.
-  if (lineUp && line_->PendingOutputFd() >= 0) {
-    outputAt = static_cast<int>(n);
-    fds[n++] = {line_->PendingOutputFd(), POLLOUT, 0};
-  }
-  const int wakeFd = SignalWakeFd();
-  if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
-  const int ready = poll(fds, n, timeoutMs);
+  PollSet set;
+  WatchForWait(set, LineUp(), POLLIN, lineHangUpOnly ? POLLRDHUP : POLLIN);
+  const int ready = set.Poll(timeoutMs);
   polledAtUs_ = MonotonicUs();
   InputMayHaveCome();
   if (ready < 0) return false;  // a signal came
+  const short consoleEvents = set.Found(PollSet::kConsole);
+  const short lineEvents = set.Found(PollSet::kLine);
+  const short outputEvents = set.Found(PollSet::kOutput);
   // A side the poll found quiet has nothing to read yet: it is not asked
   // again before the next wait, whose poll sees what comes meanwhile.
-  if (consoleAt >= 0 && fds[consoleAt].revents == 0) keysTaken_ = true;
-  if (lineAt >= 0 && !lineHangUpOnly && fds[lineAt].revents == 0) lineTaken_ = true;
+  if (set.Has(PollSet::kConsole) && consoleEvents == 0) keysTaken_ = true;
+  if (set.Has(PollSet::kLine) && !lineHangUpOnly && lineEvents == 0) lineTaken_ = true;
   if (ready == 0) return false;  // the time is up
 
-  const short consoleEvents = consoleAt >= 0 ? fds[consoleAt].revents : 0;
-  const short lineEvents = lineAt >= 0 ? fds[lineAt].revents : 0;
-  const short outputEvents = outputAt >= 0 ? fds[outputAt].revents : 0;
   if ((consoleEvents & kGone) != 0) {
     LoseConsole();
     return false;
   }
-  if (wakeFd >= 0 && fds[n - 1].revents != 0) {
+  if (set.Found(PollSet::kWake) != 0) {
     DrainSignalWake();
     return false;
   }
@@ -186,24 +185,18 @@ void LinuxPlatform::NoteInputMeanwhile() {
   if (MonotonicUs() - polledAtUs_ < kMeanwhileLookAfterUs) return;
   // One look at both sides for the price of one call; a side that had
   // nothing the last time and has nothing now is not read.
-  pollfd fds[2];
-  nfds_t n = 0;
-  int consoleAt = -1, lineAt = -1;
-  if (hasConsole_ && keysTaken_) {
-    consoleAt = static_cast<int>(n);
-    fds[n++] = {terminal_.InputFd(), POLLIN, 0};
-  }
+  PollSet set;
+  if (hasConsole_ && keysTaken_) set.Add(PollSet::kConsole, terminal_.InputFd(), POLLIN);
   if (lineTaken_ && LineUp() && line_->InputFd() >= 0) {
-    lineAt = static_cast<int>(n);
-    fds[n++] = {line_->InputFd(), POLLIN, 0};
+    set.Add(PollSet::kLine, line_->InputFd(), POLLIN);
   }
-  if (n == 0) return;
-  if (poll(fds, n, 0) < 0) {
+  if (set.n == 0) return;
+  if (set.Poll(0) < 0) {
     InputMayHaveCome();
     return;
   }
-  if (consoleAt >= 0 && fds[consoleAt].revents != 0) keysTaken_ = false;
-  if (lineAt >= 0 && fds[lineAt].revents != 0) lineTaken_ = false;
+  if (set.Found(PollSet::kConsole) != 0) keysTaken_ = false;
+  if (set.Found(PollSet::kLine) != 0) lineTaken_ = false;
 }
 
 void LinuxPlatform::InputMayHaveCome() {
@@ -315,41 +308,26 @@ void LinuxPlatform::PauseMs(uint32_t ms) {
 // going away (the line is watched only for its hang-up, not its input),
 // and room for output still queued. False once the pause is over.
 bool LinuxPlatform::PauseOnce(int timeoutMs) {
-  pollfd fds[4];
-  nfds_t n = 0;
-  const int wakeFd = SignalWakeFd();
-  if (wakeFd >= 0) fds[n++] = {wakeFd, POLLIN, 0};
-  int consoleAt = -1, lineAt = -1, outputAt = -1;
-  if (hasConsole_) {
-    consoleAt = static_cast<int>(n);
-    fds[n++] = {terminal_.InputFd(), 0, 0};
-  }
   const bool lineUp = LineUp();
-  if (lineUp && line_->InputFd() >= 0) {
-    lineAt = static_cast<int>(n);
-    fds[n++] = {line_->InputFd(), POLLRDHUP, 0};
-  }
-  if (lineUp && line_->PendingOutputFd() >= 0) {
-    outputAt = static_cast<int>(n);
-    fds[n++] = {line_->PendingOutputFd(), POLLOUT, 0};
-  }
-  const int ready = poll(fds, n, Sooner(timeoutMs, lineUp ? line_->CarrierCheckMs() : -1));
+  PollSet set;
+  WatchForWait(set, lineUp, 0, POLLRDHUP);
+  const int ready = set.Poll(Sooner(timeoutMs, lineUp ? line_->CarrierCheckMs() : -1));
   if (ready <= 0) return ready < 0 && errno == EINTR;
-  if (wakeFd >= 0 && fds[0].revents != 0) {
+  if (set.Found(PollSet::kWake) != 0) {
     DrainSignalWake();
     return false;
   }
-  if (consoleAt >= 0 && (fds[consoleAt].revents & kGone) != 0) {
+  if ((set.Found(PollSet::kConsole) & kGone) != 0) {
     LoseConsole();
     return false;
   }
-  if (lineAt >= 0 && fds[lineAt].revents != 0) {
+  if (set.Found(PollSet::kLine) != 0) {
     // The caller hung up: nobody is left to hear the rest of the pause.
     carrierLost_ = true;
     return false;
   }
-  if (outputAt >= 0 && (fds[outputAt].revents & kGone) != 0) return false;
-  if (outputAt >= 0) line_->Push();
+  if ((set.Found(PollSet::kOutput) & kGone) != 0) return false;
+  if (set.Has(PollSet::kOutput)) line_->Push();
   return true;
 }
 
@@ -367,7 +345,7 @@ uint32_t LinuxPlatform::PauseUnlessEnded(uint32_t ms, uint32_t) {
 }
 
 uint64_t LinuxPlatform::MonotonicMs() {
-  const uint64_t now = RawMonotonicMs();
+  const uint64_t now = ReadClock(CLOCK_MONOTONIC, kMsPerSecond);
   if (clockOriginMs_ == 0) clockOriginMs_ = now;
   return now - clockOriginMs_ + kClockStartMs;
 }
