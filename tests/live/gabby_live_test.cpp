@@ -64,6 +64,23 @@ TEST_F(GabbyLive, ATelnetCallerAndTheSysopChatOnBothScreens) {
   EXPECT_NE(demo.Log().find(" S> hi caller"), std::string::npos);
 }
 
+// The sysop's window shrinks and grows while the chat sits idle: the
+// console is drawn again at each size.
+TEST_F(GabbyLive, TheConsoleFollowsTheSizeOfTheSysopsWindow) {
+  const int port = StartSysopSession();
+  tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
+  ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
+  const std::string resize = tmux.Base() + " resize-window -t live:sysop";
+  Shell(resize + " -x 60 -y 20");
+  EXPECT_TRUE(tmux.WaitFor("sysop", "GABBY needs a terminal of 80x25")) << tmux.Capture("sysop");
+  Shell(resize + " -x 100 -y 30");
+  EXPECT_TRUE(WaitUntil([&] { return !tmux.Shows("sysop", "GABBY needs a terminal"); }))
+      << tmux.Capture("sysop");
+  EXPECT_TRUE(tmux.Shows("sysop", "S)toryBox")) << tmux.Capture("sysop");
+  tmux.Keys("sysop", "M-x");
+  EXPECT_TRUE(Exited()) << tmux.Capture("sysop");
+}
+
 // The stock telnet client in a terminal: its Backspace (DEL) erases on both
 // screens and in the log, and Alt-C really clears the caller's screen (an
 // xterm-style terminal takes a bare form feed for a line feed).

@@ -51,16 +51,9 @@ void OnHangUp(int) {
   Wake();
 }
 
-// ncurses' own handler, which notes the new size for it.
-struct sigaction previousWindowChange {};
-
-void OnWindowChange(int sig) {
-  if ((previousWindowChange.sa_flags & SA_SIGINFO) == 0 &&
-      previousWindowChange.sa_handler != SIG_DFL && previousWindowChange.sa_handler != SIG_IGN) {
-    previousWindowChange.sa_handler(sig);
-  }
-  Wake();
-}
+// The console asks the terminal its size at every draw: the signal only
+// has to wake the wait, so that the draw comes.
+void OnWindowChange(int) { Wake(); }
 
 void OnCrash(int sig) {
   if (emergencyConsole) emergencyConsole->EmergencyRestore();
@@ -112,11 +105,8 @@ void InstallSignalHandlers(TerminalConsole* console) {
     action.sa_handler = disposition.handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = static_cast<int>(disposition.flags);
-    // ncurses' own handler stays, called from ours.
-    sigaction(disposition.sig, &action,
-              disposition.sig == SIGWINCH ? &previousWindowChange : nullptr);
+    sigaction(disposition.sig, &action, nullptr);
   }
-  if (previousWindowChange.sa_handler == OnWindowChange) previousWindowChange.sa_handler = SIG_DFL;
 }
 
 void TerminateEndsAtOnce(bool atOnce, int exitCode) {

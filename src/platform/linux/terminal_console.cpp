@@ -311,7 +311,8 @@ void TerminalConsole::Draw(const TextScreen& screen) {
   Shown& shown = *shown_;
   set_term(static_cast<SCREEN*>(screen_));
 
-  // A terminal that is not our controlling one sends us no SIGWINCH: ask it.
+  // The size is asked at every draw: a terminal that is not our controlling
+  // one sends no SIGWINCH, and the one that is has it only wake the wait.
   winsize size{};
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
