@@ -42,7 +42,9 @@ struct TerminalConsole::Shown {
   int top = 0;                // the first row and column shown (0-based)
   int left = 0;
   bool suspended = false;
-  // Bytes of a key the terminal has not finished sending.
+  // What ReadKeys has read from the terminal and not decoded yet. Empty
+  // between calls (a key begun is decided before ReadKeys returns, after
+  // the escape delay at most): a member only so that its buffer is reused.
   std::string pendingKeys;
 };
 
