@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "screen/key_match.h"
 #include "screen/text_module.h"
+#include "script/script_language.h"
 #include "session/configuration.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
@@ -22,7 +23,6 @@ namespace gabby {
 
 namespace {
 
-constexpr std::string_view kNameKey = "[COSYSOPNAME]";
 constexpr int kLightGreen = 10;
 
 // The first line names the co-sysop, who then stands in the chat header as
@@ -30,7 +30,7 @@ constexpr int kLightGreen = 10;
 void TakeCoSysopName(ScriptRun& run) {
   Line first;
   ReadTextLine(run.scriptFile, first);
-  MatchKey(first.view(), kNameKey, session.config.coSysopName);
+  MatchKey(first.view(), kCoSysopNameKey, session.config.coSysopName);
   session.flow.coSysopFirstName = ExtractWords(1, 1, session.config.coSysopName.view());
   session.host.sysopName = session.config.coSysopName;
 }

@@ -13,6 +13,7 @@
 #include "screen/text_module.h"
 #include "script/script_language.h"
 #include "script/script_reading.h"
+#include "script/typing_pauses.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
 #include "session/session_waits.h"
@@ -25,16 +26,8 @@ constexpr uint8_t kBel = 7;
 constexpr uint8_t kBs = 8;
 constexpr uint8_t kVt = 11;  // Ctrl-K
 constexpr uint8_t kCr = 13;
-// What a read past the script's end gives. It is never typed: a script's
-// last line end would otherwise put a Ctrl-Z on both screens and in the log,
-// where DOS readers take it for the end of the file.
-constexpr uint8_t kEndOfScript = kScriptEnd;
 constexpr char kBlank = ' ';
-constexpr uint16_t kBlankExtraMs = 100;
-constexpr uint16_t kDoubledLetterMs = 80;
-constexpr uint32_t kFullStopPauseRange = 1100;  // 0..1099 ms
 constexpr std::string_view kCoSysopMark = " C> ";
-constexpr std::string_view kNormalColour = "NORMAL";
 
 std::string Char(uint8_t c) { return std::string(1, static_cast<char>(c)); }
 
@@ -45,19 +38,6 @@ void SwitchToCoSysopSide(int colour) {
   Plat().console.TextColour(colour);
   if (!session.config.logEnabled) return;
   session.chat.logLine.AddMark(kCoSysopMark);
-}
-
-// A keyword's argument: the "[word]" right after it, read into workText.
-// False when none stands there; a stray character is shown at once when
-// showStray says so, else dropped.
-bool ReadArgument(ScriptRun& run, bool showStray) {
-  run.scriptChar = ReadTextChar(run.scriptFile);
-  if (run.scriptChar != '[') {
-    if (showStray && run.scriptChar != kEndOfScript) WriteBoth(Char(run.scriptChar));
-    return false;
-  }
-  ReadKeyword(run);
-  return KeywordClosed(run.scriptPrevChar);
 }
 
 void RingBell(const ScriptRun& run) {
@@ -85,7 +65,7 @@ void ChangeColour(const ScriptRun& run) {
   if (!session.caller.callerAnsi) return;
   const int n = run.workText == kNormalColour ? session.config.sysopColour
                                               : TextToNumber(run.workText.view());
-  if (n < 1 || n > 15) return;
+  if (!IsScriptColour(n)) return;
   SendRemote("\x1b" + std::string(AnsiColourTable[n]));
   Plat().console.TextColour(n);
 }
@@ -110,24 +90,30 @@ void RunKeyword(ScriptRun& run, ScriptKeyword keyword) {
   }
 }
 
+// A keyword without its "[word]" shows the character that stood there at
+// once, or drops it, as its form says; the end of the script is never shown.
+void ShowStray(const BracketedText& read) {
+  const bool shown = FormOfKeyword(*read.keyword).argument == KeywordArgument::kBracketedShown;
+  if (shown && read.stray != kScriptEnd) WriteBoth(Char(read.stray));
+}
+
 // "[" opened a keyword. One left open at the line's end is typed as text,
 // its CR included; a word that is no keyword is a label and does nothing.
 // A keyword without its "[word]" does nothing more.
 void RunBracketed(ScriptRun& run) {
-  ReadKeyword(run);
-  if (!KeywordClosed(run.scriptPrevChar)) {
-    TypeText(run, run.workText.view());
-    return;
+  const BracketedText read = ReadBracketed(run.scriptFile);
+  run.scriptPrevChar = read.lastRead;
+  switch (read.kind) {
+    case BracketedText::Kind::kOpen: TypeText(run, read.word.view()); break;
+    case BracketedText::Kind::kLabel: break;
+    case BracketedText::Kind::kNoArgument: ShowStray(read); break;
+    case BracketedText::Kind::kArgumentOpen: break;
+    case BracketedText::Kind::kKeyword:
+      run.workText = read.argument;
+      if (FormOfKeyword(*read.keyword).takesRestOfLine) run.scriptLine = read.rest;
+      RunKeyword(run, *read.keyword);
+      break;
   }
-  const auto keyword = LookUpKeyword(run.workText.view());
-  if (!keyword) return;
-  const KeywordForm form = FormOfKeyword(*keyword);
-  if (form.argument != KeywordArgument::kNone &&
-      !ReadArgument(run, form.argument == KeywordArgument::kBracketedShown)) {
-    return;
-  }
-  if (form.takesRestOfLine) ReadTextLine(run.scriptFile, run.scriptLine);
-  RunKeyword(run, *keyword);
 }
 
 // A BS in the script: the co-sysop corrects its last character.
@@ -138,11 +124,12 @@ void EraseCoSysopChar(ScriptRun& run) {
   run.coSysopWord.pop_back();
 }
 
-// A doubled letter follows fast, a full stop after a thought, the rest at
-// the typing speed.
 uint16_t PauseBefore(const ScriptRun& run, uint8_t c) {
-  if (c == run.scriptPrevChar) return kDoubledLetterMs;
-  if (c == '.') return static_cast<uint16_t>(Plat().Random(kFullStopPauseRange));
+  switch (PauseBeforeChar(c, run.scriptPrevChar)) {
+    case ScriptPause::kDoubledLetter: return kDoubledLetterMs;
+    case ScriptPause::kFullStop: return static_cast<uint16_t>(Plat().Random(kFullStopPauseRange));
+    case ScriptPause::kTyping: break;
+  }
   return RandomTypingPause();
 }
 
@@ -183,22 +170,16 @@ bool TypeTextUntilKey(ScriptRun& run, std::string_view text) {
 void RunScriptStep(ScriptRun& run, int colour) {
   if (!session.chat.sysopSideActive) SwitchToCoSysopSide(colour);
   session.chat.sysopSideActive = true;
-  NextScriptChar(run);
+  run.scriptChar = ReadStepChar(run.scriptFile, [] { BreakScriptLine(); });
+  // The end of the script is never typed: a Ctrl-Z on both screens and in
+  // the log would read to DOS as the end of the file.
   switch (run.scriptChar) {
     case '[': RunBracketed(run); break;      // a keyword or a label
     case kBs: EraseCoSysopChar(run); break;  // a correction
     case kVt: EndSession();                  // the script hangs up
-    case kEndOfScript: break;                // nothing is left to type
+    case kScriptEnd: break;                  // nothing is left to type
     default: TypeScriptChar(run); break;     // text, control characters too
   }
-}
-
-void NextScriptChar(ScriptRun& run) {
-  run.scriptChar = ReadStepChar(run.scriptFile, [] { BreakScriptLine(); });
-}
-
-void ReadKeyword(ScriptRun& run) {
-  run.scriptPrevChar = ReadKeywordText(run.scriptFile, run.workText);
 }
 
 void TypeChar(ScriptRun& run, uint8_t character, uint16_t pause) {

@@ -25,11 +25,6 @@ namespace gabby {
 // One step: a typed character, a line break, or a keyword with its
 // arguments, in the co-sysop's colour (1..15).
 void RunScriptStep(ScriptRun& run, int colour);
-// Reads the character of the next step into scriptChar.
-void NextScriptChar(ScriptRun& run);
-// Reads a keyword's text after its "[" into workText, upper case; its last
-// character read stays in scriptPrevChar.
-void ReadKeyword(ScriptRun& run);
 // Shows one character on both screens after a pause of that many ms (a
 // blank 100 ms more). A lost caller or ESC at the console ends the session
 // first; any other key waiting is dropped.

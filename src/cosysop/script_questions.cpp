@@ -92,19 +92,14 @@ void FollowReply(ScriptRun& run) {
     SkipToMarker(run, next.marker);
     return;
   }
-  run.workText = next.marker;
   JumpToLabel(run, next.marker);
 }
 
 void SkipToMarker(ScriptRun& run, std::string_view target) {
   const std::string wanted(target);
   Line line;
-  int linesRead = 0;
-  const std::size_t p = SeekMarker(run.scriptFile, wanted, line, linesRead);
-  if (p == 0) {
-    run.workText = wanted;
-    FatalError(kErrorLabelMissing, wanted);
-  }
+  const std::size_t p = SeekMarker(run.scriptFile, wanted, line).position;
+  if (p == 0) FatalError(kErrorLabelMissing, wanted);
   // The character after the target is the label's "]"; what follows it on
   // the line is typed.
   const std::size_t rest = p + wanted.size();

@@ -28,7 +28,8 @@ struct ScriptRun {
   int16_t disturbLimit = 0;
   // logEnabled as it was before the run.
   bool savedLogEnabled = false;
-  // The script reader's scratch text; the name error 6 reports missing.
+  // The "[word]" of the keyword being run: a pause, a colour, a REPLY's
+  // word, a jump's label.
   Text<255> workText;
   // The question or reply line being worked on.
   Text<255> scriptLine;

@@ -1,7 +1,8 @@
 #include "gabbyhelp/script_check.h"
 
 #include <algorithm>
-#include <array>
+#include <cstdint>
+#include <map>
 
 #include "gabbyhelp/script_index_builder.h"
 #include "hostkit/clock_stamp.h"
@@ -12,75 +13,44 @@
 #include "screen/text_module.h"
 #include "script/script_language.h"
 #include "script/script_reading.h"
+#include "script/typing_pauses.h"
 
 namespace gabby {
 
 namespace {
 
-constexpr std::string_view kNameKey = "[COSYSOPNAME]";
-constexpr std::string_view kDefaultReply = "DEFAULT";
-constexpr std::string_view kNormalColour = "NORMAL";
 // The estimate's stand-in for a first name the script types.
 constexpr uint32_t kNameLetters = 6;
-constexpr uint32_t kBlankExtraMs = 100;
-constexpr uint32_t kDoubledLetterMs = 80;
-constexpr uint32_t kFullStopMeanMs = 550;  // 0..1099 ms
-constexpr int kDefaultTypeSpeed = 400;
-
-struct KeywordDeed {
-  ScriptKeyword keyword;
-  const char* deed;
-};
-constexpr std::array<KeywordDeed, 13> kDeeds = {{
-    {ScriptKeyword::kBell, "rings the caller's bell"},
-    {ScriptKeyword::kCls, "clears both screens"},
-    {ScriptKeyword::kEnd, "does nothing"},
-    {ScriptKeyword::kQuestion, "asks the rest of the line as a question"},
-    {ScriptKeyword::kReply, "compares the caller's answer"},
-    {ScriptKeyword::kSysop, "types the sysop's first name"},
-    {ScriptKeyword::kUser, "types the caller's first name"},
-    {ScriptKeyword::kWait, "waits for the caller's answer"},
-    {ScriptKeyword::kDelay, "waits"},
-    {ScriptKeyword::kGoto, "jumps"},
-    {ScriptKeyword::kCoSysop, "types the co-sysop's first name"},
-    {ScriptKeyword::kColor, "changes the colour"},
-    {ScriptKeyword::kGabName, "skips the rest of the line"},
-}};
-
-std::string Deed(ScriptKeyword keyword) {
-  for (const KeywordDeed& d : kDeeds) {
-    if (d.keyword == keyword) return d.deed;
-  }
-  return "";
-}
+// The mean of a full stop's pause, 0..kFullStopPauseRange-1 ms.
+constexpr uint32_t kFullStopMeanMs = kFullStopPauseRange / 2;
 
 std::string Bracketed(std::string_view word) { return "[" + std::string(word) + "]"; }
 
-// The lines of the script as a jump reads them, with where each starts.
-struct ScriptLines {
-  std::vector<std::string> text;
-  std::vector<std::size_t> starts;
-
-  int LineAt(std::size_t offset) const {
-    const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
-    return static_cast<int>(after - starts.begin());
-  }
-};
-
-ScriptLines ReadLines(std::string_view path) {
-  ScriptLines lines;
+// The script's lines, read alongside its steps: the line a step stands on,
+// and what only whole lines tell (the co-sysop's name, the title line).
+struct LineCursor {
   TextFile file;
-  OpenTextFile(file, path);
-  Line line;
-  for (;;) {
-    const std::size_t start = TextFileOffset(file);
-    if (!ReadTextLine(file, line)) break;
-    lines.starts.push_back(start);
-    lines.text.push_back(line.str());
+  Line text;  // of line number
+  int number = 0;
+  std::size_t nextStart = 0;
+  bool named = false;
+  bool titled = false;
+
+  // Reads on to the line holding the character at offset.
+  void MoveTo(std::size_t offset) {
+    Line read;
+    while (nextStart <= offset && ReadTextLine(file, read)) {
+      text = read;
+      ++number;
+      nextStart = TextFileOffset(file);
+      Text<36> name;
+      if (number == 1) named = MatchKey(text.view(), kCoSysopNameKey, name);
+      Text<40> title;
+      titled = titled || TakeTitleLine(text.view(), title);
+    }
   }
-  CloseTextFile(file);
-  return lines;
-}
+  void MoveToEnd() { MoveTo(SIZE_MAX); }
+};
 
 // Where a search for target from the line after afterLine lands: its line
 // number, 0 when the script ends first. A jump searches from the start
@@ -90,10 +60,9 @@ int LandingLine(std::string_view path, std::string_view target, int afterLine) {
   OpenTextFile(file, path);
   Line line;
   for (int skipped = 0; skipped < afterLine; ++skipped) ReadTextLine(file, line);
-  int linesRead = 0;
-  const std::size_t p = SeekMarker(file, target, line, linesRead);
+  const MarkerLanding landing = SeekMarker(file, target, line);
   CloseTextFile(file);
-  return p == 0 ? 0 : afterLine + linesRead;
+  return landing.position == 0 ? 0 : afterLine + landing.linesRead;
 }
 
 struct Jump {
@@ -121,8 +90,8 @@ struct Reader {
   std::string path;
   int typeSpeed = kDefaultTypeSpeed;
   TextFile file;
-  ScriptLines lines;
-  std::vector<std::string> roles;  // what each line is, by its keyword
+  LineCursor lines;
+  std::map<int, const char*> roles;  // what a line is, by its keyword
   ScriptCheck check;
   std::vector<Jump> jumps;
   std::vector<Label> labels;
@@ -144,30 +113,39 @@ struct Reader {
   void TypeParagraph(std::string_view text) {
     TypeText("\r\n\r\n" + std::string(TypedPart(text)) + "\r\n\r\n");
   }
+  uint32_t PauseBefore(uint8_t c) const {
+    switch (PauseBeforeChar(c, prevChar)) {
+      case ScriptPause::kDoubledLetter: return kDoubledLetterMs;
+      case ScriptPause::kFullStop: return kFullStopMeanMs;
+      case ScriptPause::kTyping: break;
+    }
+    return MeanPause();
+  }
   void TypeScriptChar(uint8_t c) {
-    check.typingMs += c == prevChar ? kDoubledLetterMs : c == '.' ? kFullStopMeanMs : MeanPause();
-    if (c == ' ') check.typingMs += kBlankExtraMs;
+    check.typingMs += PauseBefore(c) + (c == ' ' ? kBlankExtraMs : 0);
     prevChar = c;
   }
-  // Whether the line holds the [ENDQUESTION] the interpreter's search for
-  // a block's end would stop at.
-  bool EndsQuestionBlock(int at) const {
-    return at >= 1 && at <= static_cast<int>(lines.text.size()) &&
-           MarkerPosition(UpperCaseText(lines.text[static_cast<std::size_t>(at - 1)]),
-                          kEndOfQuestionMarker) > 0;
+  // Whether the step's line holds the [ENDQUESTION] the interpreter's
+  // search for a block's end would stop at.
+  bool LineEndsQuestionBlock() const {
+    return MarkerPosition(UpperCaseText(lines.text.view()), kEndOfQuestionMarker) > 0;
   }
   QuestionBlock* OpenBlock() {
     if (blocks.empty() || blocks.back().closed) return nullptr;
     return &blocks.back();
   }
-  void SetRole(const char* role) {
-    if (line >= 1 && line <= static_cast<int>(roles.size())) roles[line - 1] = role;
+  void SetRole(const char* role) { roles[line] = role; }
+  const char* RoleOf(int at) const {
+    const auto role = roles.find(at);
+    return role != roles.end() ? role->second : at == 1 ? "the first line" : "text";
   }
 
   void Run();
   void Step();
   void Keyword();
-  bool Argument(ScriptKeyword keyword, KeywordArgument kind, Text<255>& argument);
+  void LabelOrEnd(const BracketedText& read);
+  void MissingArgument(ScriptKeyword keyword);
+  void OpenArgument(ScriptKeyword keyword, std::string_view argument);
   void Act(ScriptKeyword keyword, std::string_view argument, std::string_view rest);
   void Reply(std::string_view word, std::string_view response);
   void Delay(std::string_view argument);
@@ -179,20 +157,23 @@ struct Reader {
 };
 
 void Reader::Run() {
-  lines = ReadLines(path);
-  roles.assign(lines.text.size(), "text");
-  if (!roles.empty()) roles[0] = "the first line";
   OpenTextFile(file, path);
-  if (LastIoError() != 0) {
+  const bool stepsOpen = LastIoError() == 0;
+  OpenTextFile(lines.file, path);
+  const bool linesOpen = LastIoError() == 0;
+  if (!stepsOpen || !linesOpen) {
     CloseTextFile(file);
+    CloseTextFile(lines.file);
     return;
   }
   check.opened = true;
-  CheckHead();
   Line first;
   ReadTextLine(file, first);  // the co-sysop's name, never interpreted
   while (!TextFileEnded(file)) Step();
   CloseTextFile(file);
+  lines.MoveToEnd();
+  CloseTextFile(lines.file);
+  CheckHead();
   CheckJumps();
   CheckBlocks();
   CheckLabels();
@@ -201,16 +182,12 @@ void Reader::Run() {
 }
 
 void Reader::CheckHead() {
-  Text<36> name;
-  if (lines.text.empty() || !MatchKey(lines.text[0], kNameKey, name)) {
+  if (!lines.named) {
     Find(false, 1,
          "note: the first line is never typed, and the co-sysop bears COSYSOPNAME= of GABBY.CTL; "
          "start the script with [COSYSOPNAME]name");
   }
-  Text<40> title;
-  for (const std::string& text : lines.text) {
-    if (TakeTitleLine(text, title)) return;
-  }
+  if (lines.titled) return;
   Find(false, 1,
        "note: no [GABNAME] line, so the script stays out of the function-key legend; add "
        "[GABNAME]title");
@@ -218,7 +195,8 @@ void Reader::CheckHead() {
 
 void Reader::Step() {
   const uint8_t c = ReadStepChar(file, [] {});
-  line = lines.LineAt(TextFileOffset(file) - 1);
+  lines.MoveTo(TextFileOffset(file) - 1);
+  line = lines.number;
   switch (c) {
     case '[': Keyword(); break;
     case 8: break;   // a correction
@@ -229,61 +207,63 @@ void Reader::Step() {
 }
 
 void Reader::Keyword() {
-  Text<255> word;
-  prevChar = ReadKeywordText(file, word);
-  const std::string shown(word.view().substr(0, word.view().find('\r')));
-  if (!KeywordClosed(prevChar)) {
+  const BracketedText read = ReadBracketed(file);
+  prevChar = read.lastRead;
+  if (read.kind == BracketedText::Kind::kOpen) {
+    const std::string shown(read.word.view().substr(0, read.word.view().find('\r')));
     Find(false, line,
          "note: [" + shown + " has no \"]\" before the line's end, so it is typed as text (" +
              shown + "); close it: " + Bracketed(shown));
-    TypeText(word.view());
+    TypeText(read.word.view());
     return;
   }
-  const std::optional<ScriptKeyword> keyword = LookUpKeyword(word.view());
-  if (!keyword || *keyword == ScriptKeyword::kEnd) {
-    if (!word.empty()) labels.push_back({word.str(), line, !keyword});
-    const bool endOfQuestion =
-        word.view() == kEndOfQuestionMarker.substr(1, kEndOfQuestionMarker.size() - 2);
-    if (endOfQuestion && OpenBlock() && EndsQuestionBlock(line)) OpenBlock()->closed = true;
+  if (!read.keyword || *read.keyword == ScriptKeyword::kEnd) {
+    LabelOrEnd(read);
     return;
   }
-  const std::string_view name = KeywordName(*keyword);
-  if (word.view() != name) {
+  const std::string_view name = KeywordName(*read.keyword);
+  if (read.word.view() != name) {
     Find(true, line,
-         Bracketed(word.view()) + " acts as " + Bracketed(name) + " (it " + Deed(*keyword) +
-             "); write " + Bracketed(name) +
+         Bracketed(read.word.view()) + " acts as " + Bracketed(name) + " (it " +
+             std::string(WhatKeywordDoes(*read.keyword)) + "); write " + Bracketed(name) +
              " for that, or a label that is not the start of a keyword's name");
   }
-  const KeywordForm form = FormOfKeyword(*keyword);
-  Text<255> argument;
-  if (form.argument != KeywordArgument::kNone && !Argument(*keyword, form.argument, argument))
-    return;
-  Line rest;
-  if (form.takesRestOfLine) ReadTextLine(file, rest);
-  Act(*keyword, argument.view(), rest.view());
+  switch (read.kind) {
+    case BracketedText::Kind::kNoArgument: MissingArgument(*read.keyword); break;
+    case BracketedText::Kind::kArgumentOpen:
+      OpenArgument(*read.keyword, read.argument.view());
+      break;
+    default: Act(*read.keyword, read.argument.view(), read.rest.view()); break;
+  }
 }
 
-// The "[word]" after a keyword; a note when it is not there or not closed.
-bool Reader::Argument(ScriptKeyword keyword, KeywordArgument kind, Text<255>& argument) {
+// A word that is no keyword, or one acting as END: a label a jump may land
+// on, and perhaps the end of a question block.
+void Reader::LabelOrEnd(const BracketedText& read) {
+  if (!read.word.empty()) labels.push_back({read.word.str(), line, !read.keyword});
+  const bool endOfQuestion =
+      read.word.view() == kEndOfQuestionMarker.substr(1, kEndOfQuestionMarker.size() - 2);
+  if (endOfQuestion && OpenBlock() && LineEndsQuestionBlock()) OpenBlock()->closed = true;
+}
+
+void Reader::MissingArgument(ScriptKeyword keyword) {
   const std::string name = Bracketed(KeywordName(keyword));
-  const uint8_t c = ReadTextChar(file);
-  if (c != '[') {
-    const std::string what =
-        keyword == ScriptKeyword::kReply           ? "the rest of the line is typed as text"
-        : kind == KeywordArgument::kBracketedShown ? "the character after it is shown"
-                                                   : "the character after it is dropped";
-    Find(false, line,
-         "note: " + name + " has no [word] right after it, so it does nothing and " + what +
-             "; write " + name + "[word], with nothing between");
-    return false;
-  }
-  prevChar = ReadKeywordText(file, argument);
-  if (KeywordClosed(prevChar)) return true;
-  const std::string shown(argument.view().substr(0, argument.view().find('\r')));
+  const std::string what = keyword == ScriptKeyword::kReply
+                               ? "the rest of the line is typed as text"
+                           : FormOfKeyword(keyword).argument == KeywordArgument::kBracketedShown
+                               ? "the character after it is shown"
+                               : "the character after it is dropped";
+  Find(false, line,
+       "note: " + name + " has no [word] right after it, so it does nothing and " + what +
+           "; write " + name + "[word], with nothing between");
+}
+
+void Reader::OpenArgument(ScriptKeyword keyword, std::string_view argument) {
+  const std::string name = Bracketed(KeywordName(keyword));
+  const std::string shown(argument.substr(0, argument.find('\r')));
   Find(false, line,
        "note: the [" + shown + " after " + name + " has no \"]\" before the line's end, so " +
            name + " does nothing; close it: " + name + Bracketed(shown));
-  return false;
 }
 
 void Reader::Act(ScriptKeyword keyword, std::string_view argument, std::string_view rest) {
@@ -345,15 +325,15 @@ void Reader::Delay(std::string_view argument) {
              " waits nothing; write the pause in milliseconds, as in [DELAY][1500]");
     return;
   }
-  // A count past 65535 or below 0 wraps round to another pause.
-  const std::string_view written =
-      argument.substr(std::min(argument.find_first_not_of(' '), argument.size()));
-  const bool digits =
-      !written.empty() && written.find_first_not_of("0123456789") == std::string_view::npos;
-  uint64_t value = 0;
-  for (const char c : digits ? written : std::string_view())
-    value = std::min<uint64_t>(value * 10 + (c - '0'), 1u << 20);
-  if (written.starts_with('-') || (digits && value != ms)) {
+  // A count past 65535 or below 0 wraps round to another pause: then the
+  // digits written are not those of the pause waited.
+  const auto after = [](std::string_view text, char skipped) {
+    return text.substr(std::min(text.find_first_not_of(skipped), text.size()));
+  };
+  const std::string_view written = after(argument, ' ');
+  const bool digits = written.find_first_not_of("0123456789") == std::string_view::npos;
+  const std::string_view significant = after(written, '0');
+  if (written.starts_with('-') || (digits && significant != NumberToText(ms))) {
     Find(false, line,
          "note: [DELAY]" + Bracketed(argument) + " waits " + NumberToText(ms) +
              " ms; the longest pause is [DELAY][65535]");
@@ -361,9 +341,7 @@ void Reader::Delay(std::string_view argument) {
 }
 
 void Reader::Colour(std::string_view argument) {
-  if (argument == kNormalColour) return;
-  const int n = TextToNumber(argument);
-  if (n >= 1 && n <= 15) return;
+  if (argument == kNormalColour || IsScriptColour(TextToNumber(argument))) return;
   Find(false, line,
        "note: [COLOR]" + Bracketed(argument) +
            " changes nothing; write a colour from [COLOR][1] to [COLOR][15], "
@@ -395,7 +373,7 @@ void Reader::CheckJumps() {
             ? "not on the label " + Bracketed(jump.label) + " of line " + NumberToText(-labelLine)
             : "and no line holds the label " + Bracketed(jump.label);
     Find(true, jump.line,
-         written + " lands on line " + NumberToText(landing) + " (" + roles[landing - 1] +
+         written + " lands on line " + NumberToText(landing) + " (" + RoleOf(landing) +
              "), where " + jump.label + " first stands, " + where +
              "; choose a label that stands nowhere else");
   }
@@ -450,17 +428,6 @@ bool IsCheckOption(std::string_view argument) {
   return upper == "--CHECK" || upper == "-K";
 }
 
-int ConfiguredTypeSpeed() {
-  int16_t speed = kDefaultTypeSpeed;
-  TextFile file;
-  OpenTextFile(file, gabbyHelp.directory.str() + "\\Gabby.Ctl");
-  Line line;
-  while (ReadTextLine(file, line)) MatchNumberKey(line.view(), "TYPESPEED=", speed);
-  CloseTextFile(file);
-  LastIoError();
-  return speed;
-}
-
 }  // namespace
 
 std::optional<CheckRequest> ReadCheckOption(const std::vector<std::string>& arguments) {
@@ -499,7 +466,7 @@ std::vector<std::string> CheckReport(std::string_view name, const ScriptCheck& c
 }
 
 int CheckScripts(const CheckRequest& request, const std::vector<std::string>& languageScripts) {
-  const int typeSpeed = ConfiguredTypeSpeed();
+  const int typeSpeed = gabbyHelp.typeSpeed;
   Plat().console.WriteLine("");
   Plat().console.WriteLine("Checking the scripts (TYPESPEED=" + NumberToText(typeSpeed) + ")");
   // The findings go to the report, which keeps every line whole.

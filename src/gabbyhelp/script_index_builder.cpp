@@ -55,6 +55,7 @@ int ScriptSlotOfName(std::string_view name) {
 
 void ReadHelpConfiguration() {
   gabbyHelp.directory = Plat().GetEnv("GABBY").value_or("");
+  gabbyHelp.typeSpeed = kDefaultTypeSpeed;
   TextFile file;
   OpenTextFile(file, InDirectory("Gabby.Ctl"));
   if (LastIoError() != 0) {
@@ -70,6 +71,7 @@ void ReadHelpConfiguration() {
   while (ReadTextLine(file, line)) {
     MatchKey(line.view(), "PRMPATH=", gabbyHelp.prmName);
     MatchKey(line.view(), "SYSOPNAME=", gabbyHelp.configuredSysopName);
+    MatchNumberKey(line.view(), "TYPESPEED=", gabbyHelp.typeSpeed);
   }
   // A BBS that hands GABBY drop files has no parameter file to name.
   if (!gabbyHelp.prmName.empty())

@@ -15,6 +15,7 @@
 #include "hostkit/host_parameters.h"
 #include "hostkit/user_records.h"
 #include "platform/bounded_text.h"
+#include "script/typing_pauses.h"
 
 namespace gabby {
 
@@ -29,6 +30,8 @@ struct GabbyHelpState {
   // SYSOPNAME= of GABBY.CTL: the sysop's name on a system without the
   // parameter file.
   Text<36> configuredSysopName;
+  // TYPESPEED= of GABBY.CTL, which the check's typing time assumes.
+  int16_t typeSpeed = kDefaultTypeSpeed;
   // Text slot 5 of the host parameter record: where USER.DAT lies.
   Text<64> systemPath;
   Text<36> sysopName;

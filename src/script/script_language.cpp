@@ -11,6 +11,7 @@ struct KeywordEntry {
   std::string_view name;
   ScriptKeyword keyword;
   KeywordForm form;
+  std::string_view deed;
 };
 
 constexpr KeywordForm kAlone{};
@@ -21,19 +22,19 @@ constexpr KeywordForm kWithWordAndLine{KeywordArgument::kBracketed, true};
 
 // In this order their names make the packed text the look-up searches.
 constexpr std::array<KeywordEntry, 13> kKeywordNames = {{
-    {"BELL", ScriptKeyword::kBell, kAlone},
-    {"CLS", ScriptKeyword::kCls, kAlone},
-    {"END", ScriptKeyword::kEnd, kAlone},
-    {"QUESTION", ScriptKeyword::kQuestion, kWithLine},
-    {"REPLY", ScriptKeyword::kReply, kWithWordAndLine},
-    {"SYSOP", ScriptKeyword::kSysop, kAlone},
-    {"USER", ScriptKeyword::kUser, kAlone},
-    {"WAIT", ScriptKeyword::kWait, kAlone},
-    {"DELAY", ScriptKeyword::kDelay, kWithWordShown},
-    {"GOTO", ScriptKeyword::kGoto, kWithWordShown},
-    {"COSYSOP", ScriptKeyword::kCoSysop, kAlone},
-    {"COLOR", ScriptKeyword::kColor, kWithWord},
-    {"GABNAME", ScriptKeyword::kGabName, kWithLine},
+    {"BELL", ScriptKeyword::kBell, kAlone, "rings the caller's bell"},
+    {"CLS", ScriptKeyword::kCls, kAlone, "clears both screens"},
+    {"END", ScriptKeyword::kEnd, kAlone, "does nothing"},
+    {"QUESTION", ScriptKeyword::kQuestion, kWithLine, "asks the rest of the line as a question"},
+    {"REPLY", ScriptKeyword::kReply, kWithWordAndLine, "compares the caller's answer"},
+    {"SYSOP", ScriptKeyword::kSysop, kAlone, "types the sysop's first name"},
+    {"USER", ScriptKeyword::kUser, kAlone, "types the caller's first name"},
+    {"WAIT", ScriptKeyword::kWait, kAlone, "waits for the caller's answer"},
+    {"DELAY", ScriptKeyword::kDelay, kWithWordShown, "waits"},
+    {"GOTO", ScriptKeyword::kGoto, kWithWordShown, "jumps"},
+    {"COSYSOP", ScriptKeyword::kCoSysop, kAlone, "types the co-sysop's first name"},
+    {"COLOR", ScriptKeyword::kColor, kWithWord, "changes the colour"},
+    {"GABNAME", ScriptKeyword::kGabName, kWithLine, "skips the rest of the line"},
 }};
 
 const KeywordEntry& EntryOf(ScriptKeyword keyword) {
@@ -56,6 +57,8 @@ constexpr std::string_view kGotoMark = "[GOTO]";
 std::string_view KeywordName(ScriptKeyword keyword) { return EntryOf(keyword).name; }
 
 KeywordForm FormOfKeyword(ScriptKeyword keyword) { return EntryOf(keyword).form; }
+
+std::string_view WhatKeywordDoes(ScriptKeyword keyword) { return EntryOf(keyword).deed; }
 
 std::string_view TypedPart(std::string_view text) { return text.substr(0, text.find('[')); }
 
@@ -98,7 +101,9 @@ std::optional<std::string> ResponseJumpLabel(std::string_view upperLine) {
 }
 
 bool ReplyMatches(std::string_view expectedReply, std::string_view callerReply) {
-  return expectedReply == "DEFAULT " || callerReply.find(expectedReply) != std::string_view::npos;
+  const bool isDefault =
+      expectedReply.starts_with(kDefaultReply) && expectedReply.substr(kDefaultReply.size()) == " ";
+  return isDefault || callerReply.find(expectedReply) != std::string_view::npos;
 }
 
 }  // namespace gabby

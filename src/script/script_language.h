@@ -43,12 +43,25 @@ struct KeywordForm {
 };
 KeywordForm FormOfKeyword(ScriptKeyword keyword);
 
+// What a keyword does, in a few words ("rings the caller's bell"), for
+// telling a script's writer what a bracketed word acts as.
+std::string_view WhatKeywordDoes(ScriptKeyword keyword);
+
 // The keyword a bracketed text (upper case, without its brackets) acts as.
 // The keywords' names stand packed one after the other, and the text acts
 // as the keyword at whose start it first occurs in them: so a keyword's
 // leading part works too ([B] rings, [Q] asks), while a text found only
 // inside a name ([S], [U]), found nowhere, or empty does nothing.
 std::optional<ScriptKeyword> LookUpKeyword(std::string_view text);
+
+// A script's first line is never typed; starting with this key it names
+// the co-sysop (the rest of the line).
+constexpr std::string_view kCoSysopNameKey = "[COSYSOPNAME]";
+
+// [COLOR]'s word: NORMAL for the sysop's colour, else a number; only 1..15
+// is a colour, any other number changes nothing.
+constexpr std::string_view kNormalColour = "NORMAL";
+constexpr bool IsScriptColour(int n) { return n >= 1 && n <= 15; }
 
 // The marker that ends a question block: a reply without a jump goes on
 // after the first line holding it.
@@ -81,6 +94,7 @@ ReplyContinuation WhereReplyGoesOn(std::string_view upperResponse);
 
 // A REPLY word (upper case, a blank added) matches DEFAULT, the answer
 // itself, or any answer it occurs in.
+constexpr std::string_view kDefaultReply = "DEFAULT";
 bool ReplyMatches(std::string_view expectedReply, std::string_view callerReply);
 
 }  // namespace gabby

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "hostkit/text_file.h"
 #include "platform/bounded_text.h"
+#include "script/script_language.h"
 
 namespace gabby {
 
@@ -28,15 +30,36 @@ uint8_t ReadStepChar(TextFile& file, LineBreak&& lineBreak) {
   return ReadTextChar(file);
 }
 
-// A keyword's text after its "[", upper case: up to its "]" (not kept), a
-// CR (kept: the line's end cuts the keyword) or the end of the file.
-// Returns the last character read, which is "]" when the keyword is closed.
-uint8_t ReadKeywordText(TextFile& file, Text<255>& text);
-inline bool KeywordClosed(uint8_t lastRead) { return lastRead == ']'; }
+// A bracketed text read after its "[", and as much after it as the keyword
+// it names reads before acting. A text in brackets (and a keyword's "[word]")
+// runs, upper case, to its "]" (not kept), to a CR (kept: the line's end
+// cuts it) or to the end of the file.
+struct BracketedText {
+  enum class Kind {
+    kOpen,          // no "]" before the line's end: the text is typed
+    kLabel,         // no keyword, or an empty text: does nothing
+    kNoArgument,    // the keyword's "[word]" is not right after it
+    kArgumentOpen,  // the keyword's "[word]" has no "]" before the line's end
+    kKeyword,       // the keyword acts on argument and rest
+  };
+  Kind kind = Kind::kLabel;
+  Text<255> word;
+  std::optional<ScriptKeyword> keyword;  // for the last three kinds
+  Text<255> argument;                    // the keyword's "[word]", if it reads one
+  uint8_t stray = 0;                     // kNoArgument: what stood in the "["'s place
+  Line rest;                             // the rest of the line, if the keyword takes it
+  // The character that ended the last bracketed text read: "]", unless the
+  // line's end or the file's cut it.
+  uint8_t lastRead = 0;
+};
+BracketedText ReadBracketed(TextFile& file);
 
 // Reads whole lines until one holds target where it counts (MarkerPosition);
-// that line is left in line and target's position in it returned. 0 when the
-// file ends first. linesRead counts the lines read, the landing one included.
-std::size_t SeekMarker(TextFile& file, std::string_view target, Line& line, int& linesRead);
+// that line is left in line.
+struct MarkerLanding {
+  std::size_t position = 0;  // of target in the line; 0 when the file ends first
+  int linesRead = 0;         // the landing line included
+};
+MarkerLanding SeekMarker(TextFile& file, std::string_view target, Line& line);
 
 }  // namespace gabby

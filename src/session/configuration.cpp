@@ -8,6 +8,7 @@
 #include "screen/key_match.h"
 #include "screen/screen.h"
 #include "screen/text_module.h"
+#include "script/typing_pauses.h"
 #include "session/drop_file_caller.h"
 #include "session/session_end.h"
 #include "session/session_state.h"
@@ -29,7 +30,7 @@ bool IsPcColour(int colour) { return colour >= 1 && colour <= 15; }
 void SetBeforeEachRead() {
   session.config.hangUpCommand = "ATH0";
   session.config.disturbLine.clear();
-  session.config.typeSpeed = 400;
+  session.config.typeSpeed = kDefaultTypeSpeed;
   session.config.logEnabled = true;
   for (int slot = 2; slot <= kMacroSlots; ++slot) session.config.macroTexts[slot] = kBlankMacro;
   session.config.substCount = 0;
