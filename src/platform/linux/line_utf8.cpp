@@ -61,8 +61,11 @@ class Utf8Line : public LineBackend {
  private:
   std::unique_ptr<LineBackend> line_;
   Utf8Decoder decoder_;
-  // Reused between calls: no allocation per write or read once grown.
+  // Reused between reads, but clear() leaves a deque only its first block
+  // (512 bytes): a longer read allocates the rest again each time.
   std::deque<uint8_t> raw_;
+  // Reused between writes: it keeps its capacity, so a write allocates only
+  // when it is longer than every one before.
   std::string converted_;
 };
 
