@@ -180,10 +180,11 @@ void SimulatedPc::MapDrive(char letter, std::string_view subdirectory) {
 
 // ----- scheduling ---------------------------------------------------------------
 
-void SimulatedPc::Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte) {
+void SimulatedPc::Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte,
+                           bool converted) {
   auto after = std::upper_bound(queue.begin(), queue.end(), atMs,
                                 [](uint64_t ms, const TimedByte& timed) { return ms < timed.ms; });
-  queue.insert(after, {atMs, byte});
+  queue.insert(after, {atMs, byte, converted});
 }
 
 void SimulatedPc::ScheduleKey(uint64_t atMs, uint8_t byte) {
@@ -227,17 +228,28 @@ void SimulatedPc::Carrier(uint64_t atMs, bool present) {
 }
 
 void SimulatedPc::Caller(uint64_t atMs, std::string_view bytes) {
-  for (char c : bytes) Schedule(callerBytes_, atMs, static_cast<uint8_t>(c));
-  if (lineUtf8_) ConvertCallerBytes();
+  for (char c : bytes) ScheduleCallerByte(atMs, static_cast<uint8_t>(c));
 }
 
 uint64_t SimulatedPc::CallerTypes(uint64_t atMs, std::string_view bytes, uint32_t msPerByte) {
   for (char c : bytes) {
-    Schedule(callerBytes_, atMs, static_cast<uint8_t>(c));
+    ScheduleCallerByte(atMs, static_cast<uint8_t>(c));
     atMs += msPerByte;
   }
-  if (lineUtf8_) ConvertCallerBytes();
   return atMs;
+}
+
+// While the line converts, nothing unconverted is left in the queue, so a
+// byte is decoded as it comes: the same order a pass over the queue would
+// take, without walking what is already there for every byte.
+void SimulatedPc::ScheduleCallerByte(uint64_t atMs, uint8_t byte) {
+  if (!lineUtf8_) {
+    Schedule(callerBytes_, atMs, byte);
+    return;
+  }
+  uint8_t out[Utf8Decoder::kMostOut];
+  const int n = lineDecoder_.Take(byte, out);
+  for (int i = 0; i < n; ++i) Schedule(callerBytes_, atMs, out[i], true);
 }
 
 // ----- running ------------------------------------------------------------------

@@ -348,7 +348,8 @@ class SimulatedPc : public Platform {
   };
   struct SimStopped {};
 
-  static void Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte);
+  static void Schedule(std::deque<TimedByte>& queue, uint64_t atMs, uint8_t byte,
+                       bool converted = false);
   std::optional<uint64_t> endRequestMs_;
   std::optional<uint64_t> consoleLostMs_;
   bool KeyDue() const { return !keys_.empty() && keys_.front().ms <= now_; }
@@ -371,6 +372,8 @@ class SimulatedPc : public Platform {
   // Converts the caller's bytes not yet converted from UTF-8 to CP437, each
   // character arriving with the byte that completes it.
   void ConvertCallerBytes();
+  // Queues a byte from the caller, converted at once while the line converts.
+  void ScheduleCallerByte(uint64_t atMs, uint8_t byte);
   [[noreturn]] void Stall(std::string_view what);
   void RecordFossil(uint8_t function, uint16_t port, int value = -1);
 
