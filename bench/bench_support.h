@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -176,6 +177,8 @@ inline bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 // Listens on the loopback port and takes its first client; -1 on failure.
+// The client's socket sends without TCP's delay, as GABBY's socket lines
+// do, so a reference is measured on the same terms as the program.
 inline int AcceptOne(int port) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   const int one = 1;
@@ -191,6 +194,7 @@ inline int AcceptOne(int port) {
   }
   const int fd = accept(listener, nullptr, nullptr);
   close(listener);
+  if (fd >= 0) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   return fd;
 }
 

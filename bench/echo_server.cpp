@@ -1,8 +1,6 @@
 // The reference for a caller's echo: a minimal server on a loopback port that
 // sends back what its one client sends, a backspace as backspace, space,
 // backspace (as a chat takes a character back). Usage: echo_server PORT
-#include <netinet/tcp.h>
-
 #include "bench_support.h"
 
 using namespace gabby::bench;
@@ -11,8 +9,6 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const int fd = AcceptOne(std::atoi(argv[1]));
   if (fd < 0) return 1;
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   char buf[65536];
   ssize_t n;
   std::string out;

@@ -5,10 +5,10 @@
 // not in the figure. It reports; it asserts nothing.
 #include <poll.h>
 
-#include <atomic>
 #include <cstdio>
 #include <thread>
 
+#include "bench_support.h"
 #include "live/live_support.h"
 
 using namespace gabby::live;
@@ -62,25 +62,12 @@ Arrival Receive(int fd, const std::string& data, std::string& seen) {
 // The reference: one write loop to a loopback TCP socket.
 Arrival Direct(const std::string& data) {
   const int port = FreePort();
-  std::atomic<bool> ready{false};
   std::thread server([&] {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in addr = LoopbackAddress(port);
-    bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-    listen(listener, 1);
-    ready = true;
-    const int fd = accept(listener, nullptr, nullptr);
-    for (std::size_t done = 0; done < data.size();) {
-      const ssize_t n = write(fd, data.data() + done, data.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    const int fd = gabby::bench::AcceptOne(port);
+    if (fd < 0) return;
+    gabby::bench::WriteAll(fd, data.data(), data.size());
     close(fd);
-    close(listener);
   });
-  while (!ready) std::this_thread::yield();
   const int fd = ConnectLoopback(port);
   std::string seen;
   const Arrival a = Receive(fd, data, seen);

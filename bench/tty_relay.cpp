@@ -1,8 +1,6 @@
 // The reference for a sysop's paste: a plain relay that copies what is typed
 // on a terminal to the one client of a loopback port, byte for byte.
 // Usage: tty_relay TERMINAL PORT
-#include <netinet/tcp.h>
-
 #include "bench_support.h"
 
 using namespace gabby::bench;
@@ -17,9 +15,6 @@ int main(int argc, char** argv) {
   tcsetattr(tty, TCSANOW, &mode);
   const int fd = AcceptOne(std::atoi(argv[2]));
   if (fd < 0) return 1;
-  // The tail of a block leaves at once instead of waiting for the last ack.
-  const int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   char buf[65536];
   ssize_t n;
   while ((n = read(tty, buf, sizeof buf)) > 0) {
