@@ -12,7 +12,6 @@
 #include <netinet/tcp.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -28,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/pty_pair.h"
 
 namespace gabby::bench {
 
@@ -66,16 +67,12 @@ inline double SleepingCpu(double seconds) {
 }
 
 // A pty of 80 x 25 for the sysop's console; name gets the terminal's path.
+// The master is the caller's to close.
 inline int OpenConsolePty(std::string& name) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  grantpt(master);
-  unlockpt(master);
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  ioctl(master, TIOCSWINSZ, &size);
-  name = ptsname(master);
-  return master;
+  testing::PtyPair pty;
+  pty.Resize(25, 80);
+  name = pty.slave;
+  return pty.ReleaseMaster();
 }
 
 // Holds the terminal end of a console pty open, so its master never reads

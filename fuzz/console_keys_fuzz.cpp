@@ -2,9 +2,7 @@
 // kind, UTF-8, lone ESCs) typed into a pseudo-terminal the console reads
 // through ncurses. What comes out are the PC's key codes: every extended key
 // is the extended mark and its scan code.
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,26 +12,23 @@
 
 #include "platform/keys.h"
 #include "platform/linux/terminal_console.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 // One pseudo-terminal and one console for the whole run: ncurses opens a
 // terminal far more slowly than it decodes keys.
 struct Terminal {
-  int master = -1;
+  gabby::testing::PtyPair pty;
   gabby::TerminalConsole console;
 
   Terminal() {
     setenv("TERM", "xterm-256color", 1);
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) Fail("no pseudo-terminal");
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(master, TIOCSWINSZ, &size);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    if (pty.slave.empty()) Fail("no pseudo-terminal");
+    pty.Resize(25, 80);
+    pty.NonBlocking();
     std::string error;
-    if (!console.Open(ptsname(master), error)) Fail(error.c_str());
+    if (!console.Open(pty.slave, error)) Fail(error.c_str());
   }
 
   [[noreturn]] static void Fail(const char* why) {
@@ -44,7 +39,7 @@ struct Terminal {
   // What the console wrote is only read away, so it never fills the pty.
   void DrainOutput() const {
     char buffer[4096];
-    while (read(master, buffer, sizeof buffer) > 0) {
+    while (read(pty.master, buffer, sizeof buffer) > 0) {
     }
   }
 
@@ -67,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Terminal terminal;
   // A terminal sends keys, not files: what fits the pty's input queue at once.
   if (size > 1024) return 0;
-  if (size > 0 && write(terminal.master, data, size) != static_cast<ssize_t>(size)) {
+  if (size > 0 && write(terminal.pty.master, data, size) != static_cast<ssize_t>(size)) {
     Terminal::Fail("the pty took less than was typed");
   }
   std::deque<uint8_t> keys;

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "live/live_support.h"
+#include "support/pty_pair.h"
 
 namespace gabby::live {
 namespace {
@@ -80,18 +81,15 @@ TEST_P(DropFileLive, TheCallerIsOnTheLineTheDropFileNames) {
 
   int callerSide = -1;
   int doorSide = -1;
-  std::string slave;
+  testing::PtyPair pty;
   if (c.carrier == Carrier::kSocket) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     callerSide = pair[0];
     doorSide = pair[1];
   } else {
-    callerSide = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(callerSide, 0);
-    ASSERT_EQ(grantpt(callerSide), 0);
-    ASSERT_EQ(unlockpt(callerSide), 0);
-    slave = ptsname(callerSide);
+    ASSERT_FALSE(pty.slave.empty());
+    callerSide = pty.ReleaseMaster();
   }
   const pid_t pid = fork();
   if (pid == 0) {
@@ -103,7 +101,7 @@ TEST_P(DropFileLive, TheCallerIsOnTheLineTheDropFileNames) {
       dup2(null, 0);
       dup2(null, 1);
     } else {
-      const int fd = open(slave.c_str(), O_RDWR);
+      const int fd = open(pty.slave.c_str(), O_RDWR);
       dup2(fd, 0);
       dup2(fd, 1);
     }

@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -18,6 +17,7 @@
 #include <thread>
 
 #include "live/live_support.h"
+#include "support/pty_pair.h"
 
 namespace gabby::live {
 namespace {
@@ -58,16 +58,10 @@ class IdleLive : public ::testing::Test {
     ASSERT_TRUE(LoopbackTcpPair(pair));
     caller_ = pair[0];
     fcntl(caller_, F_SETFL, O_NONBLOCK);
-    console_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(console_, 0);
-    ASSERT_EQ(grantpt(console_), 0);
-    ASSERT_EQ(unlockpt(console_), 0);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(console_, TIOCSWINSZ, &size);
-    fcntl(console_, F_SETFL, O_NONBLOCK);
-    const std::string pts = ptsname(console_);
+    ASSERT_FALSE(console_.slave.empty());
+    console_.Resize(25, 80);
+    console_.NonBlocking();
+    const std::string pts = console_.slave;
     const std::string dir = demo.Dir();
     pid_ = fork();
     if (pid_ == 0) {
@@ -93,11 +87,10 @@ class IdleLive : public ::testing::Test {
       waitpid(pid_, nullptr, 0);
     }
     if (caller_ >= 0) close(caller_);
-    if (console_ >= 0) close(console_);
   }
   // Reading both keeps neither the line nor the console from filling up.
   const std::string& Drain() {
-    ReadSome(console_, drawn_);
+    ReadSome(console_.master, drawn_);
     ReadSome(caller_, callerGot_);
     return callerGot_;
   }
@@ -124,7 +117,7 @@ class IdleLive : public ::testing::Test {
   DemoSystem demo;
   pid_t pid_ = -1;
   int caller_ = -1;
-  int console_ = -1;
+  testing::PtyPair console_;
   std::string callerGot_;
   std::string drawn_;
 };
@@ -175,7 +168,7 @@ TEST_F(IdleLive, APasteIsReadInBlocksAndReachesTheCaller) {
   std::size_t typed = 0;
   const bool arrived = WaitUntil([&] {
     if (typed < paste.size()) {
-      const ssize_t n = write(console_, paste.data() + typed, paste.size() - typed);
+      const ssize_t n = write(console_.master, paste.data() + typed, paste.size() - typed);
       if (n > 0) typed += static_cast<std::size_t>(n);
     }
     Drain();

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "live/live_support.h"
+#include "support/pty_pair.h"
 
 namespace gabby::live {
 namespace {
@@ -36,38 +36,22 @@ void ReadSome(int fd, std::string& seen) {
 }
 
 // A pseudo-terminal playing the sysop's terminal emulator: 80 x 25.
-class Pty {
+class Pty : public testing::PtyPair {
  public:
   Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    path_ = ptsname(master_);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ioctl(master_, TIOCSWINSZ, &size);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    Resize(25, 80);
+    NonBlocking();
   }
-  ~Pty() { Close(); }
-  const std::string& Path() const { return path_; }
-  bool Ok() const { return master_ >= 0; }
   // What the console drew; reading also keeps the terminal from filling up.
   const std::string& Drawn() {
-    if (master_ >= 0) ReadSome(master_, drawn_);
+    if (master >= 0) ReadSome(master, drawn_);
     return drawn_;
   }
   void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // The terminal goes away.
-  void Close() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
+    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
  private:
-  int master_ = -1;
-  std::string path_;
   std::string drawn_;
 };
 
@@ -174,13 +158,13 @@ class WaitsLive : public ::testing::Test {
 
 TEST_F(WaitsLive, TheSysopsTerminalClosingEndsTheSessionOrderly) {
   Pty console;
-  ASSERT_TRUE(console.Ok());
-  Start(console.Path());
+  ASSERT_FALSE(console.slave.empty());
+  Start(console.slave);
   ASSERT_TRUE(CallerSees("SysOp: ", &console)) << CallerGot();
   Send("before the end\r");
   ASSERT_TRUE(
       WaitUntil([&] { return console.Drawn().find("before the end") != std::string::npos; }));
-  console.Close();
+  console.CloseMaster();  // the terminal goes away
   EXPECT_EQ(ExitStatus(), 0);
   EXPECT_TRUE(CallerSees("Chatmode Ends")) << CallerGot();
   const std::string log = demo.Log();
@@ -221,8 +205,8 @@ class OpenQuestionLive : public WaitsLive, public ::testing::WithParamInterface<
 
 TEST_P(OpenQuestionLive, SleepsWhileTheCallerTypesAndEndsWithTheWorld) {
   Pty console;
-  ASSERT_TRUE(console.Ok());
-  Start(console.Path());
+  ASSERT_FALSE(console.slave.empty());
+  Start(console.slave);
   ASSERT_TRUE(CallerSees("SysOp: ", &console)) << CallerGot();
   console.Type(
       "\x1b"
@@ -256,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, OpenQuestionLive,
 // program is still far behind, not only once the flood is over.
 TEST_F(WaitsLive, TheSysopsScreenIsDrawnDuringACallersFlood) {
   Pty console;
-  ASSERT_TRUE(console.Ok());
-  Start(console.Path());
+  ASSERT_FALSE(console.slave.empty());
+  Start(console.slave);
   ASSERT_TRUE(CallerSees("SysOp: ", &console)) << CallerGot();
   console.Drawn();
   const std::size_t drawnBefore = console.Drawn().size();

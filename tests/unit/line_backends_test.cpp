@@ -489,8 +489,7 @@ TEST(SerialLine, OnAPseudoTerminal) {
   Pty pty;
   ASSERT_FALSE(pty.slave.empty());
   // A second handle on the device shows the settings it is left with.
-  const int watch = open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(watch, 0);
+  ASSERT_TRUE(pty.OpenWatch());
   std::string error;
   auto line = OpenLine("serial:" + pty.slave, error);
   ASSERT_TRUE(line) << error;
@@ -504,11 +503,7 @@ TEST(SerialLine, OnAPseudoTerminal) {
   EXPECT_TRUE(line->OutputEmpty());
   EXPECT_EQ(ReadBytes(pty.master, 4), "a\nb\xFF");  // raw: LF not turned into CR LF
   line->Release();
-  termios mode{};
-  ASSERT_EQ(tcgetattr(watch, &mode), 0);
-  EXPECT_TRUE(mode.c_lflag & ICANON);
-  line.reset();
-  close(watch);
+  EXPECT_TRUE(pty.Mode().c_lflag & ICANON);
 }
 
 TEST(SerialLine, ADeviceThatGoesAwayIsLostCarrier) {

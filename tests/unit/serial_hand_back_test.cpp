@@ -13,30 +13,13 @@
 
 #include "platform/linux/line.h"
 #include "platform/linux/linux_platform.h"
+#include "support/pty_pair.h"
 
 namespace gabby {
 namespace {
 
-struct Port {
-  int master = -1;
-  int watch = -1;
-  std::string device;
-  Port() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    device = ptsname(master);
-    watch = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  ~Port() {
-    if (watch >= 0) close(watch);
-    if (master >= 0) close(master);
-  }
-  termios Mode() const {
-    termios mode{};
-    tcgetattr(watch, &mode);
-    return mode;
-  }
-};
+// The pseudo-terminal playing the port; its watch shows the settings.
+using Port = testing::PtyPair;
 
 // The port as a BBS leaves it for a door: a cooked line that hangs up on the
 // last close, as Linux serial ports do by default.
@@ -61,11 +44,11 @@ void ExpectSameSettingsButHupcl(const termios& got, const termios& want) {
 
 TEST(SerialHandBack, TheFoundSettingsComeBackAndNoCloseHangsUp) {
   Port port;
-  ASSERT_GE(port.watch, 0);
+  ASSERT_TRUE(port.OpenWatch());
   const termios found = BbsMode(port);
   ASSERT_EQ(tcsetattr(port.watch, TCSANOW, &found), 0);
   std::string error;
-  auto line = OpenSerialLine(port.device, error);
+  auto line = OpenSerialLine(port.slave, error);
   ASSERT_TRUE(line) << error;
   // While we hold the port, an end we did not plan (a crash, SIGKILL) must
   // not hang the caller up either.
@@ -82,13 +65,13 @@ TEST(SerialHandBack, TheFoundSettingsComeBackAndNoCloseHangsUp) {
 // EndProcess: the line is handed back there too.
 TEST(SerialHandBack, AnExitWithoutDeinitHandsTheLineBack) {
   Port port;
-  ASSERT_GE(port.watch, 0);
+  ASSERT_TRUE(port.OpenWatch());
   const termios found = BbsMode(port);
   ASSERT_EQ(tcsetattr(port.watch, TCSANOW, &found), 0);
   const pid_t child = fork();
   if (child == 0) {
     setenv("GABBY_CONSOLE", "none", 1);
-    setenv("GABBY_LINE", ("serial:" + port.device).c_str(), 1);
+    setenv("GABBY_LINE", ("serial:" + port.slave).c_str(), 1);
     char name[] = "gabby";
     char* argv[] = {name, nullptr};
     LinuxPlatform platform(1, argv);

@@ -9,41 +9,25 @@
 #include <string>
 
 #include "platform/linux/line.h"
+#include "support/pty_pair.h"
 
 namespace gabby {
 namespace {
 
 // A pseudo-terminal playing the serial port, with a handle of the test's own
 // on the device to look at its settings, which start at 2400 baud.
-class SerialPort {
- public:
+struct SerialPort : testing::PtyPair {
   SerialPort() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    device_ = ptsname(master_);
-    watch_ = open(device_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios mode{};
-    tcgetattr(watch_, &mode);
+    if (!OpenWatch()) return;
+    termios mode = Mode();
     cfsetispeed(&mode, B2400);
     cfsetospeed(&mode, B2400);
-    tcsetattr(watch_, TCSANOW, &mode);
+    tcsetattr(watch, TCSANOW, &mode);
   }
-  ~SerialPort() {
-    if (watch_ >= 0) close(watch_);
-    if (master_ >= 0) close(master_);
-  }
-  bool Ok() const { return watch_ >= 0; }
-  const std::string& Device() const { return device_; }
   speed_t Speed() const {
-    termios mode{};
-    tcgetattr(watch_, &mode);
+    const termios mode = Mode();
     return cfgetospeed(&mode);
   }
-
- private:
-  int master_ = -1;
-  int watch_ = -1;
-  std::string device_;
 };
 
 TEST(SerialSpeed, TheNamedSpeedHoldsWhileTheLineIsOpen) {
@@ -54,9 +38,9 @@ TEST(SerialSpeed, TheNamedSpeedHoldsWhileTheLineIsOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.suffix);
     SerialPort port;
-    ASSERT_TRUE(port.Ok());
+    ASSERT_GE(port.watch, 0);
     std::string error;
-    auto line = OpenLine("serial:" + port.Device() + c.suffix, error);
+    auto line = OpenLine("serial:" + port.slave + c.suffix, error);
     ASSERT_TRUE(line) << error;
     EXPECT_EQ(port.Speed(), c.whileOpen);
     line->Release();
@@ -66,11 +50,11 @@ TEST(SerialSpeed, TheNamedSpeedHoldsWhileTheLineIsOpen) {
 
 TEST(SerialSpeed, ASpeedThatIsNoneIsRefusedAndTheDeviceLeftAlone) {
   SerialPort port;
-  ASSERT_TRUE(port.Ok());
+  ASSERT_GE(port.watch, 0);
   for (const std::string speed : {"12345", "fast", "", "-9600", "9600x"}) {
     SCOPED_TRACE(speed);
     std::string error;
-    EXPECT_FALSE(OpenLine("serial:" + port.Device() + ":" + speed, error));
+    EXPECT_FALSE(OpenLine("serial:" + port.slave + ":" + speed, error));
     EXPECT_NE(error.find("needs a speed"), std::string::npos) << error;
     EXPECT_EQ(port.Speed(), B2400);
   }

@@ -1,5 +1,7 @@
 // The sysop's console on a real terminal: a pseudo-terminal whose other end
 // the test reads like a terminal emulator would (libvterm) and types into.
+#include "platform/linux/terminal_console.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -17,8 +19,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/linux/terminal_console.h"
 #include "platform/text_screen.h"
+#include "support/pty_pair.h"
 
 namespace gabby {
 namespace {
@@ -27,34 +29,19 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(5);
 
 // A pseudo-terminal pair: the console opens the slave by its path, the test
-// holds the master (the "terminal") and a slave descriptor of its own to look
-// at the line discipline.
-class Pty {
+// holds the master (the "terminal") and a slave descriptor of its own (the
+// watch) to look at the line discipline.
+class Pty : public testing::PtyPair {
  public:
   Pty(int rows, int cols) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    path_ = ptsname(master_);
     Resize(rows, cols);
-    slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    OpenWatch();
+    NonBlocking();
   }
-  ~Pty() {
-    if (slave_ >= 0) close(slave_);
-    if (master_ >= 0) close(master_);
-  }
-  bool Ok() const { return master_ >= 0 && slave_ >= 0; }
-  const std::string& Path() const { return path_; }
-  int Slave() const { return slave_; }
+  bool Ok() const { return master >= 0 && watch >= 0; }
 
-  void Resize(int rows, int cols) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(cols);
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
   void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   // Reads what the console sent until `needle` is in it (bounded wait);
   // everything read since the last call is kept in Output().
@@ -62,10 +49,10 @@ class Pty {
     const auto deadline = Clock::now() + kPatience;
     while (output_.find(needle) == std::string::npos) {
       if (Clock::now() > deadline) return false;
-      pollfd p{master_, POLLIN, 0};
+      pollfd p{master, POLLIN, 0};
       poll(&p, 1, 20);
       char buffer[4096];
-      for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) output_.append(buffer, n);
+      for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) output_.append(buffer, n);
     }
     return true;
   }
@@ -77,9 +64,6 @@ class Pty {
   }
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
   std::string output_;
 };
 
@@ -158,9 +142,9 @@ class TerminalConsoleTest : public ::testing::Test {
   void OpenOn(int rows, int cols) {
     pty_ = std::make_unique<Pty>(rows, cols);
     ASSERT_TRUE(pty_->Ok());
-    ASSERT_EQ(tcgetattr(pty_->Slave(), &before_), 0);
+    ASSERT_EQ(tcgetattr(pty_->watch, &before_), 0);
     std::string error;
-    ASSERT_TRUE(console_.Open(pty_->Path(), error)) << error;
+    ASSERT_TRUE(console_.Open(pty_->slave, error)) << error;
   }
 
   // Everything the console sent so far: a bell is the fence, as the
@@ -173,7 +157,7 @@ class TerminalConsoleTest : public ::testing::Test {
 
   void ExpectModesAsBefore() {
     termios now{};
-    ASSERT_EQ(tcgetattr(pty_->Slave(), &now), 0);
+    ASSERT_EQ(tcgetattr(pty_->watch, &now), 0);
     EXPECT_EQ(now.c_iflag, before_.c_iflag);
     EXPECT_EQ(now.c_oflag, before_.c_oflag);
     EXPECT_EQ(now.c_cflag, before_.c_cflag);
@@ -183,7 +167,7 @@ class TerminalConsoleTest : public ::testing::Test {
 
   void ExpectRawModes() {
     termios now{};
-    ASSERT_EQ(tcgetattr(pty_->Slave(), &now), 0);
+    ASSERT_EQ(tcgetattr(pty_->watch, &now), 0);
     EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(now.c_iflag & ICRNL, 0u);
   }
@@ -285,7 +269,7 @@ TEST_F(TerminalConsoleTest, KeysArriveInThePcCodes) {
       {"\x1b", {27}},                      // Esc alone, after the escape delay
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(KeysFor(c.typed, c.pc.size()), c.pc) << testing::PrintToString(c.typed);
+    EXPECT_EQ(KeysFor(c.typed, c.pc.size()), c.pc) << ::testing::PrintToString(c.typed);
   }
 }
 
@@ -310,7 +294,7 @@ TEST_F(TerminalConsoleTest, APastedBurstArrivesWholeAndInOrder) {
   // for its rest, and the rest completes it.
   for (const char* cut : {"ab\xC3", "ab\x1b[3", "ab\x1b"}) {
     std::deque<uint8_t> keys;
-    EXPECT_EQ(DecodeKeys(cut, false, keys), 2u) << testing::PrintToString(std::string(cut));
+    EXPECT_EQ(DecodeKeys(cut, false, keys), 2u) << ::testing::PrintToString(std::string(cut));
     EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.end()), (std::vector<uint8_t>{'a', 'b'}));
   }
   std::deque<uint8_t> keys;
@@ -447,7 +431,7 @@ TEST_F(TerminalConsoleTest, AnUnknownTerminalTypeFallsBackToACommonOne) {
     Pty pty(25, 80);
     ASSERT_TRUE(pty.Ok());
     std::string error;
-    EXPECT_TRUE(console_.Open(pty.Path(), error)) << error;
+    EXPECT_TRUE(console_.Open(pty.slave, error)) << error;
     EXPECT_EQ(console_.TerminalType(), c.opened);
     console_.Close();
     unsetenv("GABBY_CONSOLE_TERM");
@@ -502,7 +486,7 @@ TEST_F(TerminalConsoleTest, ModifiedKeysArriveWhereTheDescriptionLacksThem) {
       {"\x1b[23;2~\x1b[24~\x1b[15;6~\x1bO7Pz", {'z'}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(KeysFor(c.typed, c.pc.size()), c.pc) << testing::PrintToString(c.typed);
+    EXPECT_EQ(KeysFor(c.typed, c.pc.size()), c.pc) << ::testing::PrintToString(c.typed);
   }
 }
 
