@@ -82,9 +82,7 @@ Arrival ThroughGabby(const std::string& data, int& status) {
   const std::string path = demo.Dir() + "/BIG.TXT";
   std::ofstream(path, std::ios::binary) << data;
   const int port = FreePort();
-  tmux.Start("sysop",
-             demo.Environment("listen:" + std::to_string(port)) + " " + GABBY_BINARY + " -s",
-             demo.StatusFile());
+  StartSysop(tmux, demo, "listen:" + std::to_string(port));
   const int caller = ConnectLoopback(port);
   std::string seen;
   Arrival a;

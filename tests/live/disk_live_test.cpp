@@ -40,12 +40,7 @@ class Node {
       dup2(err[1], 2);
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
-      setenv("GABBY_DRIVE_C", demo.Dir().c_str(), 1);
-      setenv("GABBY", "C:\\GABBY", 1);
-      setenv("GABBY_LINE", "socket:3", 1);
-      setenv("GABBY_CONSOLE", "none", 1);
-      execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
-      _exit(127);
+      ExecGabbyOnLine(demo.Dir(), "socket:3", "none");
     }
     close(pair[1]);
     close(err[1]);

@@ -4,7 +4,6 @@
 // parameter and last-user files are not there at all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -110,20 +109,7 @@ TEST_P(DropFileLive, TheCallerIsOnTheLineTheDropFileNames) {
   if (doorSide >= 0) close(doorSide);
 
   std::string seen;
-  auto readSome = [&] {
-    pollfd p{callerSide, POLLIN, 0};
-    while (poll(&p, 1, 20) > 0) {
-      char buf[4096];
-      const ssize_t n = read(callerSide, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<std::size_t>(n));
-    }
-  };
-  ASSERT_TRUE(WaitUntil([&] {
-    readSome();
-    return seen.find("SysOp: ") != std::string::npos;
-  })) << seen
-      << ReadText(demo.Dir() + "/stderr");
+  ASSERT_TRUE(ReadUntil(callerSide, "SysOp: ", seen)) << seen << ReadText(demo.Dir() + "/stderr");
   EXPECT_NE(seen.find("John Smith"), std::string::npos) << seen;
   // IAC DO or IAC WILL: the door speaks telnet only when told to.
   const bool negotiates =
@@ -134,10 +120,7 @@ TEST_P(DropFileLive, TheCallerIsOnTheLineTheDropFileNames) {
 
   const std::string typed = "hello from the drop file\r";
   ASSERT_EQ(write(callerSide, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  EXPECT_TRUE(WaitUntil([&] {
-    readSome();
-    return seen.find("hello from the drop file") != std::string::npos;
-  })) << seen;
+  EXPECT_TRUE(ReadUntil(callerSide, "hello from the drop file", seen)) << seen;
   close(callerSide);  // the caller hangs up
   int status = 0;
   ASSERT_TRUE(WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }));

@@ -2,7 +2,6 @@
 // terminal line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -283,12 +282,7 @@ TEST_F(GabbyLive, WaitingForACallerEndsOnSigtermOrHangUp) {
     if (pid == 0) {
       const int null = open("/dev/null", O_RDWR);
       for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
-      setenv("GABBY_DRIVE_C", demo.Dir().c_str(), 1);
-      setenv("GABBY", "C:\\GABBY", 1);
-      setenv("GABBY_LINE", ("listen:" + std::to_string(port)).c_str(), 1);
-      setenv("GABBY_CONSOLE", "none", 1);
-      execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
-      _exit(127);
+      ExecGabbyOnLine(demo.Dir(), "listen:" + std::to_string(port), "none");
     }
     // Once the port is taken, the signal finds it waiting for the caller.
     ASSERT_TRUE(WaitUntil([&] {
@@ -308,7 +302,7 @@ TEST_F(GabbyLive, WaitingForACallerEndsOnSigtermOrHangUp) {
 }
 
 TEST_F(GabbyLive, UsageAndFatalErrorsStayReadableAfterTheProgramEnds) {
-  tmux.Start("sysop", demo.Environment("") + " " + GABBY_BINARY + " -s", demo.StatusFile());
+  StartSysop(tmux, demo, "");
   ASSERT_TRUE(Exited());
   EXPECT_EQ(demo.ExitStatus(), 1);
   EXPECT_TRUE(tmux.WaitFor("sysop", "*** ERROR #1: Fossil not found! ***"))
@@ -351,33 +345,13 @@ TEST_F(GabbyLive, AStdioLineOnAPtyPair) {
     dup2(fd, 1);
     const int err = open((demo.Dir() + "/stderr").c_str(), O_WRONLY | O_CREAT, 0644);
     dup2(err, 2);
-    setenv("GABBY_DRIVE_C", demo.Dir().c_str(), 1);
-    setenv("GABBY", "C:\\GABBY", 1);
-    setenv("GABBY_LINE", "stdio", 1);
-    setenv("GABBY_CONSOLE", "none", 1);
-    execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
-    _exit(127);
+    ExecGabbyOnLine(demo.Dir(), "stdio", "none");
   }
   std::string seen;
-  auto readSome = [&] {
-    pollfd p{master, POLLIN, 0};
-    while (poll(&p, 1, 20) > 0) {
-      char buf[4096];
-      const ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<std::size_t>(n));
-    }
-  };
-  ASSERT_TRUE(WaitUntil([&] {
-    readSome();
-    return seen.find("SysOp: ") != std::string::npos;
-  })) << seen;
+  ASSERT_TRUE(ReadUntil(master, "SysOp: ", seen)) << seen;
   const std::string typed = "over the pty\r";
   ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  EXPECT_TRUE(WaitUntil([&] {
-    readSome();
-    return seen.find("over the pty") != std::string::npos;
-  })) << seen;
+  EXPECT_TRUE(ReadUntil(master, "over the pty", seen)) << seen;
   pty.CloseMaster();  // the caller hangs up
   int status = 0;
   ASSERT_TRUE(WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }));

@@ -24,12 +24,6 @@ namespace {
 
 constexpr int kLineFd = 5;
 
-void ReadSome(int fd, std::string& seen) {
-  char buf[65536];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-    seen.append(buf, static_cast<std::size_t>(n));
-}
-
 // Both ends of a TCP connection on 127.0.0.1: [0] the caller's, [1] the line's.
 bool LoopbackTcpPair(int pair[2]) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -65,19 +59,9 @@ class IdleLive : public ::testing::Test {
     const std::string dir = demo.Dir();
     pid_ = fork();
     if (pid_ == 0) {
-      // dup2 onto itself would keep close-on-exec.
-      if (pair[1] == kLineFd) {
-        fcntl(kLineFd, F_SETFD, 0);
-      } else {
-        dup2(pair[1], kLineFd);
-      }
-      setenv("GABBY_DRIVE_C", dir.c_str(), 1);
-      setenv("GABBY", "C:\\GABBY", 1);
-      setenv("GABBY_LINE", ("telnet:" + std::to_string(kLineFd)).c_str(), 1);
-      setenv("GABBY_CONSOLE", pts.c_str(), 1);
+      InheritAt(pair[1], kLineFd);
       setenv("TERM", "xterm-256color", 1);
-      execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
-      _exit(127);
+      ExecGabbyOnLine(dir, "telnet:" + std::to_string(kLineFd), pts);
     }
     close(pair[1]);
   }

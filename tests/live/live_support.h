@@ -7,7 +7,10 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +74,28 @@ inline int ConnectLoopback(int port) {
     return fd >= 0;
   });
   return fd;
+}
+
+// Reads what has arrived on a non-blocking descriptor into seen.
+inline void ReadSome(int fd, std::string& seen) {
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    seen.append(buf, static_cast<std::size_t>(n));
+}
+
+// Reads what arrives on fd into seen until the text is among it or the
+// deadline passed.
+inline bool ReadUntil(int fd, const std::string& text, std::string& seen) {
+  return WaitUntil([&] {
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, 20) > 0) {
+      char buf[65536];
+      const ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) break;
+      seen.append(buf, static_cast<std::size_t>(n));
+    }
+    return seen.find(text) != std::string::npos;
+  });
 }
 
 // A tmux server of our own (its own socket), so the tests never touch a
@@ -154,5 +179,34 @@ class DemoSystem {
   std::string dir_;
   std::string made_;
 };
+
+// `gabby -s` of the demo system on the line, in a tmux window (the sysop's
+// terminal).
+inline void StartSysop(Tmux& tmux, const DemoSystem& demo, const std::string& line,
+                       const std::string& window = "sysop") {
+  tmux.Start(window, demo.Environment(line) + " " + GABBY_BINARY + " -s", demo.StatusFile());
+}
+
+// In a forked child: fd is also at descriptor `at`, kept across exec.
+inline void InheritAt(int fd, int at) {
+  // dup2 onto itself would keep close-on-exec.
+  if (fd == at) {
+    fcntl(at, F_SETFD, 0);
+  } else {
+    dup2(fd, at);
+  }
+}
+
+// In a forked child: becomes `gabby -s` of the demo system in dir on the
+// line, with the console named; the rest of the environment stays.
+[[noreturn]] inline void ExecGabbyOnLine(const std::string& dir, const std::string& line,
+                                         const std::string& console) {
+  setenv("GABBY_DRIVE_C", dir.c_str(), 1);
+  setenv("GABBY", "C:\\GABBY", 1);
+  setenv("GABBY_LINE", line.c_str(), 1);
+  setenv("GABBY_CONSOLE", console.c_str(), 1);
+  execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
+  _exit(127);
+}
 
 }  // namespace gabby::live

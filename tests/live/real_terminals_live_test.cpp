@@ -96,9 +96,7 @@ TEST_F(RealTerminals, TheSysopEndsTheWaitForACaller) {
     SCOPED_TRACE(key);
     const int port = FreePort();
     const std::string window = "wait" + std::to_string(port);
-    tmux.Start(window,
-               demo.Environment("listen:" + std::to_string(port)) + " " + GABBY_BINARY + " -s",
-               demo.StatusFile());
+    StartSysop(tmux, demo, "listen:" + std::to_string(port), window);
     ASSERT_TRUE(tmux.WaitFor(window, "Alt-X, Esc or Ctrl-C ends the wait")) << tmux.Capture(window);
     EXPECT_TRUE(tmux.Shows(window, "telnet localhost " + std::to_string(port)));
     tmux.Keys(window, key);
@@ -117,8 +115,7 @@ TEST_F(RealTerminals, AbortOnAPtyLineSendsNoModemCommand) {
   ASSERT_FALSE(pty.slave.empty());
   const int master = pty.master;
   const std::string& slave = pty.slave;
-  tmux.Start("sysop", demo.Environment("serial:" + slave) + " " + GABBY_BINARY + " -s",
-             demo.StatusFile());
+  StartSysop(tmux, demo, "serial:" + slave);
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
   tmux.Keys("sysop", "M-a");
   ASSERT_TRUE(tmux.WaitFor("sysop", "Abort User: Sure"));

@@ -23,9 +23,7 @@ TEST(RecordingLive, AsciinemaPlaysTheChatOfATelnetSession) {
 
   Tmux tmux;
   const int port = FreePort();
-  tmux.Start("sysop",
-             demo.Environment("listen:" + std::to_string(port)) + " " + GABBY_BINARY + " -s",
-             demo.StatusFile());
+  StartSysop(tmux, demo, "listen:" + std::to_string(port));
   ASSERT_TRUE(tmux.WaitFor("sysop", "Waiting for a caller")) << tmux.Capture("sysop");
   tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
   ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");

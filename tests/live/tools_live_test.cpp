@@ -4,7 +4,6 @@
 // the simulated PC's to show).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <stdlib.h>
 
 #include "live/live_support.h"
@@ -12,21 +11,6 @@
 
 namespace gabby::live {
 namespace {
-
-// Reads what arrived on fd until the text is among it or the deadline
-// passed.
-bool ReadUntil(int fd, const std::string& text, std::string& seen) {
-  return WaitUntil([&] {
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 20) > 0) {
-      char buf[65536];
-      const ssize_t n = read(fd, buf, sizeof buf);
-      if (n <= 0) break;
-      seen.append(buf, static_cast<std::size_t>(n));
-    }
-    return seen.find(text) != std::string::npos;
-  });
-}
 
 class ToolsLive : public ::testing::Test {
  protected:
@@ -149,8 +133,7 @@ TEST_F(ToolsLive, TheReturnFromVoiceSendsAtdOnASerialLine) {
   ASSERT_FALSE(pty.slave.empty());
   const int master = pty.master;
   const std::string& slave = pty.slave;
-  tmux.Start("sysop", demo.Environment("serial:" + slave) + " " + GABBY_BINARY + " -s",
-             demo.StatusFile());
+  StartSysop(tmux, demo, "serial:" + slave);
   std::string seen;
   ASSERT_TRUE(ReadUntil(master, "SysOp: ", seen));
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");

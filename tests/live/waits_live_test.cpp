@@ -4,7 +4,6 @@
 // flood from the caller. The caller is one end of a socket pair.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -24,16 +23,6 @@ namespace {
 
 // The descriptor the line has in the child.
 constexpr int kLineFd = 5;
-
-// Reads what has arrived on a non-blocking descriptor into seen.
-void ReadSome(int fd, std::string& seen) {
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return;
-    seen.append(buf, static_cast<std::size_t>(n));
-  }
-}
 
 // A pseudo-terminal playing the sysop's terminal emulator: 80 x 25.
 class Pty : public testing::PtyPair {
@@ -81,22 +70,12 @@ class WaitsLive : public ::testing::Test {
     const std::string err = dir + "/stderr";
     pid_ = fork();
     if (pid_ == 0) {
-      // dup2 onto itself would keep close-on-exec.
-      if (line_ == kLineFd) {
-        fcntl(kLineFd, F_SETFD, 0);
-      } else {
-        dup2(line_, kLineFd);
-      }
+      InheritAt(line_, kLineFd);
       const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(errFd, STDERR_FILENO);
       for (int fd : closedStreams) close(fd);
-      setenv("GABBY_DRIVE_C", dir.c_str(), 1);
-      setenv("GABBY", "C:\\GABBY", 1);
-      setenv("GABBY_LINE", ("socket:" + std::to_string(kLineFd)).c_str(), 1);
-      setenv("GABBY_CONSOLE", console.c_str(), 1);
       setenv("TERM", "xterm-256color", 1);
-      execl(GABBY_BINARY, GABBY_BINARY, "-s", static_cast<char*>(nullptr));
-      _exit(127);
+      ExecGabbyOnLine(dir, "socket:" + std::to_string(kLineFd), console);
     }
     close(line_);
     line_ = -1;
