@@ -39,7 +39,7 @@ class GabbyLive : public ::testing::Test {
 
 TEST_F(GabbyLive, ATelnetCallerAndTheSysopChatOnBothScreens) {
   const int port = StartSysopSession();
-  tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
+  StartTelnetCaller(tmux, demo, port);
   ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
 
@@ -85,7 +85,7 @@ TEST_F(GabbyLive, TheConsoleFollowsTheSizeOfTheSysopsWindow) {
 // xterm-style terminal takes a bare form feed for a line feed).
 TEST_F(GabbyLive, TheCallersBackspaceErasesAndAltCClearsTheCallersScreen) {
   const int port = StartSysopSession();
-  tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
+  StartTelnetCaller(tmux, demo, port);
   ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
 

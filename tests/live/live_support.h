@@ -187,6 +187,14 @@ inline void StartSysop(Tmux& tmux, const DemoSystem& demo, const std::string& li
   tmux.Start(window, demo.Environment(line) + " " + GABBY_BINARY + " -s", demo.StatusFile());
 }
 
+// The stock telnet client calling the port, in the "caller" window; the
+// environment entries, when given, go before it.
+inline void StartTelnetCaller(Tmux& tmux, const DemoSystem& demo, int port,
+                              const std::string& environment = "") {
+  tmux.Start("caller", environment + "telnet 127.0.0.1 " + std::to_string(port),
+             demo.Dir() + "/telnet-status");
+}
+
 // In a forked child: fd is also at descriptor `at`, kept across exec.
 inline void InheritAt(int fd, int at) {
   // dup2 onto itself would keep close-on-exec.

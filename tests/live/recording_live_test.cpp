@@ -25,7 +25,7 @@ TEST(RecordingLive, AsciinemaPlaysTheChatOfATelnetSession) {
   const int port = FreePort();
   StartSysop(tmux, demo, "listen:" + std::to_string(port));
   ASSERT_TRUE(tmux.WaitFor("sysop", "Waiting for a caller")) << tmux.Capture("sysop");
-  tmux.Start("caller", "telnet 127.0.0.1 " + std::to_string(port), demo.Dir() + "/telnet-status");
+  StartTelnetCaller(tmux, demo, port);
   ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
   tmux.Type("caller", "recorded hello");

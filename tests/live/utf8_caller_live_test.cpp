@@ -25,8 +25,7 @@ TEST(Utf8CallerLive, SeesCp437GlyphsAsUnicodeAndTypesAccentsTheSysopReadsAsCp437
       demo.Environment("listen:" + std::to_string(port)) + " " + GABBY_BINARY + " -s -Eutf-8",
       demo.StatusFile());
   ASSERT_TRUE(tmux.WaitFor("sysop", "Waiting for a caller")) << tmux.Capture("sysop");
-  tmux.Start("caller", "LANG=C.UTF-8 LC_ALL=C.UTF-8 telnet 127.0.0.1 " + std::to_string(port),
-             demo.Dir() + "/telnet-status");
+  StartTelnetCaller(tmux, demo, port, "LANG=C.UTF-8 LC_ALL=C.UTF-8 ");
   ASSERT_TRUE(tmux.WaitFor("caller", "Chatmode starts")) << tmux.Capture("caller");
   ASSERT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
 
