@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/linux/child_process.h"
+#include "platform/linux/clock_reading.h"
 
 namespace gabby {
 
@@ -26,12 +27,9 @@ bool ReadBoth(int outFd, int errFd, std::string* output, std::string* error) {
   pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
   int open = 2;
   char buffer[4096];
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const uint64_t start = ReadClock(CLOCK_MONOTONIC, kMsPerSecond);
   while (open > 0) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const uint64_t spent = ReadClock(CLOCK_MONOTONIC, kMsPerSecond) - start;
     if (spent >= kCommandLimitMs) return false;
     const int ready = poll(fds, 2, static_cast<int>(kCommandLimitMs - spent));
     if (ready < 0) {
