@@ -1,6 +1,7 @@
 #include "platform/linux/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -15,15 +16,6 @@ extern char** environ;
 namespace gabby {
 
 namespace {
-
-// exec's lists: pointers into the strings, ended by a null. Made before the
-// fork, so that the child only has to call exec.
-std::vector<char*> Pointers(const std::vector<std::string>& words) {
-  std::vector<char*> pointers;
-  for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 // Closes every descriptor from 3 up but the kept ones.
 void CloseAllBut(std::span<const int> keep) {
@@ -65,9 +57,28 @@ int ReadStartError(int pipeFd) {
 
 }  // namespace
 
+std::vector<char*> ExecPointers(const std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 pid_t ForkChild() {
+  // Signals wait, blocked, until the child has its defaults back: one that
+  // came between the fork and that would run the door's handler in it.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &before);
   const pid_t pid = fork();
-  if (pid == 0) RestoreDefaultSignals();
+  if (pid == 0) {
+    RestoreDefaultSignals();
+    return pid;
+  }
+  const int forkError = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = forkError;
   return pid;
 }
 
@@ -84,15 +95,18 @@ void KeepOnlyDescriptors(int input, int output, int error, std::span<int> keep) 
   for (int i = 0; i < 3; ++i) {
     lifted[i] = fcntl(given[i] >= 0 ? given[i] : null, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   }
-  for (int i = 0; i < 3; ++i) dup2(lifted[i], i);
+  // A stream that cannot be set is closed rather than left as the door's.
+  for (int i = 0; i < 3; ++i) {
+    if (lifted[i] < 0 || dup2(lifted[i], i) < 0) close(i);
+  }
   CloseAllBut(keep);
 }
 
 StartedChild StartChild(const ChildProgram& program) {
   StartedChild started;
-  const std::vector<char*> argv = Pointers(program.arguments);
+  const std::vector<char*> argv = ExecPointers(program.arguments);
   const std::vector<char*> envp =
-      program.environment ? Pointers(*program.environment) : std::vector<char*>{};
+      program.environment ? ExecPointers(*program.environment) : std::vector<char*>{};
   int failure[2];
   if (argv.size() < 2) {
     started.failed = StartedChild::Step::kExec;

@@ -12,6 +12,10 @@
 
 namespace gabby {
 
+// exec's lists: pointers into the strings, ended by a null. Made before a
+// fork, so that the child only has to call exec.
+std::vector<char*> ExecPointers(const std::vector<std::string>& words);
+
 // fork(); the child starts with the door's signals at their defaults.
 pid_t ForkChild();
 

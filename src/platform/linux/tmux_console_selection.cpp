@@ -7,6 +7,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signals.h"
+#include "platform/linux/terminal_text.h"
 
 namespace gabby {
 
@@ -14,8 +15,8 @@ namespace {
 
 void SayWhereTheConsoleWent(int fd, const std::string& attachCommand) {
   if (fd < 0) return;
-  const std::string text = "GABBY: the console is in tmux: " + attachCommand + "\r\n";
-  [[maybe_unused]] const ssize_t n = write(fd, text.data(), text.size());
+  // The command holds paths the sysop chose: shown, never obeyed.
+  WriteAll(fd, PlainText("GABBY: the console is in tmux: " + attachCommand) + "\r\n");
   close(fd);
 }
 

@@ -127,9 +127,7 @@ int TmuxServer::Run(const std::vector<std::string>& arguments, std::string* outp
 
 void TmuxServer::Exec(const std::vector<std::string>& arguments) const {
   const std::vector<std::string> command = Command(arguments);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = ExecPointers(command);
   execvp(argv[0], argv.data());
 }
 
