@@ -3,6 +3,7 @@
 // the end of a call's flush once the program was asked to end.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -53,12 +54,15 @@ TEST(WaitForACallerDeathTest, TheSysopsTerminalGoingAwayEndsIt) {
 }
 
 // The hand-back flushes what the caller is sent while the line takes it.
-// A caller who has stopped reading and takes up again a second later still
-// gets everything at the end of an ordinary call; once the program was
-// asked to end, the flush has given up by then and the rest is dropped.
+// A caller who has stopped reading and takes up again later still gets
+// everything at the end of an ordinary call. Once the program was asked to
+// end, before the flush or while it waits, the flush gives up soon and the
+// rest is dropped.
+enum class EndRequest { kNone, kBefore, kDuring };
+
 struct FlushCase {
   const char* what;
-  bool endRequested;
+  EndRequest end;
   bool everythingArrives;
 };
 
@@ -78,10 +82,17 @@ TEST_P(EndOfCallFlush, WaitsForASlowCallerOnlyUntilAskedToEnd) {
   }
   ASSERT_EQ(platform->FossilStatus(0) & kFossilStatusOutputRoom, 0);
 
+  const EndRequest end = GetParam().end;
   std::atomic<bool> handedBack{false};
   std::size_t received = 0;
   std::thread caller([&] {
-    std::this_thread::sleep_for(1s);
+    // Asked to end before the flush, the caller reads only once it is
+    // over; otherwise it takes up reading well within the ordinary wait.
+    if (end == EndRequest::kBefore) {
+      while (!handedBack) std::this_thread::sleep_for(10ms);
+    } else {
+      std::this_thread::sleep_for(1500ms);
+    }
     char buffer[65536];
     for (;;) {
       pollfd fd{peer, POLLIN, 0};
@@ -94,20 +105,31 @@ TEST_P(EndOfCallFlush, WaitsForASlowCallerOnlyUntilAskedToEnd) {
       }
     }
   });
-  if (GetParam().endRequested) kill(getpid(), SIGTERM);
+  std::thread requester;
+  if (end == EndRequest::kBefore) kill(getpid(), SIGTERM);
+  if (end == EndRequest::kDuring) {
+    // To this thread, whose flush waits in poll().
+    requester = std::thread([flushing = pthread_self()] {
+      std::this_thread::sleep_for(100ms);
+      pthread_kill(flushing, SIGTERM);
+    });
+  }
   platform->FossilDeinit(0);
   handedBack = true;
   caller.join();
+  if (requester.joinable()) requester.join();
   EXPECT_EQ(received == sent, GetParam().everythingArrives) << received << " of " << sent;
   platform.reset();
   close(sv[0]);
   close(peer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndOfCallFlush,
-                         ::testing::Values(FlushCase{"OrdinaryHandBack", false, true},
-                                           FlushCase{"AfterAnEndRequest", true, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EndOfCallFlush,
+    ::testing::Values(FlushCase{"OrdinaryHandBack", EndRequest::kNone, true},
+                      FlushCase{"AfterAnEndRequest", EndRequest::kBefore, false},
+                      FlushCase{"EndRequestedDuringTheFlush", EndRequest::kDuring, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace gabby

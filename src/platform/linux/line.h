@@ -23,6 +23,10 @@
 
 namespace gabby {
 
+// How long the end of a call waits for a caller who stopped reading once
+// the program was asked to end: whoever asked waits for it to go.
+constexpr unsigned kFlushWhenEndingMs = 300;
+
 class LineBackend {
  public:
   virtual ~LineBackend() = default;
@@ -51,8 +55,10 @@ class LineBackend {
   // full has a caller who is gone: carrier is lost.
   virtual void Push() = 0;
   // Writes everything queued, waiting for the line to take it; gives up,
-  // dropping what is left, once the line has taken nothing for timeoutMs.
-  // For the end of a call, where nothing else is left to do.
+  // dropping what is left, once the line has taken nothing for timeoutMs,
+  // or for kFlushWhenEndingMs once a termination request or a hang-up
+  // comes during the wait. For the end of a call, where nothing else is
+  // left to do.
   virtual void Flush(unsigned timeoutMs) = 0;
   // Nothing queued in our buffer (and, where it can be asked, nothing left
   // in the kernel's output queue).

@@ -13,6 +13,7 @@
 
 #include "platform/linux/clock_reading.h"
 #include "platform/linux/line.h"
+#include "platform/linux/signals.h"
 
 namespace gabby {
 
@@ -167,6 +168,7 @@ void FdLine::Flush(unsigned timeoutMs) {
       MarkLost();
       return;
     }
+    if (ready < 0 && EndSignalPending()) timeoutMs = std::min(timeoutMs, kFlushWhenEndingMs);
     if (ready > 0 && (fd.revents & (POLLERR | POLLNVAL))) {
       MarkLost();
       return;

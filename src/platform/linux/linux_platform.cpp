@@ -142,7 +142,7 @@ bool LinuxPlatform::EndRequested() {
 
 unsigned LinuxPlatform::EndOfCallFlushMs() {
   TakeSignals();
-  return endRequested_ ? kFlushAfterEndRequestMs : kFlushBeforeWaitMs;
+  return endRequested_ ? kFlushWhenEndingMs : kFlushBeforeWaitMs;
 }
 
 // Input just taken is answered before the screen is drawn: its echo leaves

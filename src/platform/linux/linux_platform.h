@@ -195,11 +195,9 @@ class LinuxPlatform : public Platform {
   // without waiting, so a caller who stops reading never holds up the
   // console.
   static constexpr unsigned kFlushBeforeWaitMs = 3000;
-  // The same once the program was asked to end (a signal, the sysop's
-  // terminal gone): whoever asked waits for it to go, and a caller who
-  // stopped reading does not hold it up for long.
-  static constexpr unsigned kFlushAfterEndRequestMs = 300;
-  // How long the end of a call waits for the line: one of the two above.
+  // How long the end of a call waits for the line: that, or
+  // kFlushWhenEndingMs once the program was asked to end (a signal, the
+  // sysop's terminal gone).
   unsigned EndOfCallFlushMs();
   // How many more of the caller's bytes the queue takes.
   std::size_t InputRoom() const {

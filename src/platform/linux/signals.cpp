@@ -126,6 +126,8 @@ bool TakeHangUp() {
   return true;
 }
 
+bool EndSignalPending() { return terminateRequested != 0 || hangUpArrived != 0; }
+
 void RestoreDefaultSignals() {
   for (const auto& disposition : kDispositions) signal(disposition.sig, SIG_DFL);
   for (int sig : kKeyboardSignals) signal(sig, SIG_DFL);

@@ -18,6 +18,8 @@ void InstallSignalHandlers(TerminalConsole* console);
 bool TakeTerminateRequest();
 // True once after a hang-up arrived.
 bool TakeHangUp();
+// A termination request or a hang-up arrived that is not taken yet.
+bool EndSignalPending();
 // While a blocking wait that knows nothing of signals runs (waiting for a
 // caller to connect), a termination request or a hang-up ends the program at
 // once, with the terminal restored and this exit code.
