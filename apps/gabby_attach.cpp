@@ -70,16 +70,28 @@ bool NamesNode(const RunningConsole& console, const std::string& wanted) {
   return wanted == console.node || wanted == "node" + console.node;
 }
 
+// Run from inside a tmux session of the console's own server: $TMUX names
+// that server's socket. Inside another server (the sysop's own tmux), a
+// switch would move whichever client that server picks, another sysop's
+// perhaps, so the console is attached in this terminal instead.
+bool InsideServer(const TmuxServer& server) {
+  const char* inside = std::getenv("TMUX");
+  if (inside == nullptr) return false;
+  const std::string insideSocket = std::string(inside).substr(0, std::string(inside).find(','));
+  std::string socket;
+  if (server.Run({"display-message", "-p", "#{socket_path}"}, &socket) != 0) return false;
+  while (!socket.empty() && socket.back() == '\n') socket.pop_back();
+  return !socket.empty() && socket == insideSocket;
+}
+
 int Attach(const TmuxServer& server, const RunningConsole& console) {
   std::printf("GABBY node %s: Ctrl-b d detaches and leaves the door running.\n",
               console.node.c_str());
   std::fflush(stdout);
   const std::string target = "=" + console.session;
   // From inside a session of the same server the client switches instead.
-  if (std::getenv("TMUX") != nullptr) {
-    if (server.Run({"switch-client", "-t", target}) == 0) return 0;
-    unsetenv("TMUX");
-  }
+  if (InsideServer(server) && server.Run({"switch-client", "-t", target}) == 0) return 0;
+  unsetenv("TMUX");
   server.Exec({"attach-session", "-t", target});
   std::perror("gabby --attach: tmux");
   return 1;
@@ -116,10 +128,18 @@ int AttachToConsole(const std::vector<std::string>& arguments) {
     std::fprintf(stderr, "gabby --attach: name the node to attach to: gabby --attach NODE\n");
     return 2;
   }
-  // A session's own name is one console; a node may have several (a
-  // second door on it), and then which one is the sysop's to say.
+  // A session's own name is one console. So is the node's own session:
+  // the node alone is the attach command its door handed out, and it
+  // still reaches that door when a second one comes on the node. A node
+  // may otherwise have several (second doors whose first has gone), and
+  // then which one is the sysop's to say.
   for (const RunningConsole& console : consoles) {
     if (wanted == console.session) return Attach(server, console);
+  }
+  for (const RunningConsole& console : consoles) {
+    if (NamesNode(console, wanted) && console.session == ConsoleSessionName(console.node)) {
+      return Attach(server, console);
+    }
   }
   std::vector<RunningConsole> named;
   for (const RunningConsole& console : consoles) {

@@ -225,13 +225,14 @@ TEST_F(AttachableConsole, ASecondDoorOnTheNodeIsAttachedByItsOwnName) {
   }));
   EXPECT_TRUE(attach.ends_with(" --attach " + own)) << attach;
 
-  // The node alone names two consoles: the sysop is shown both.
-  const std::string ambiguous = Shell(Attach() + " 1 2>&1; echo status=$?");
-  EXPECT_NE(ambiguous.find("status=2"), std::string::npos) << ambiguous;
-  EXPECT_NE(ambiguous.find(own), std::string::npos) << ambiguous;
-
   tmux.Start("second", attach, demo.StatusFile());
   EXPECT_TRUE(tmux.WaitFor("second", "wishes to talk to")) << tmux.Capture("second");
+  // The node alone, the command the first door handed out, still reaches
+  // the first door. Both attaches run inside another tmux (the test's).
+  tmux.Start("first", Attach() + " 1", demo.StatusFile());
+  EXPECT_TRUE(tmux.WaitFor("first", "Chatmode")) << tmux.Capture("first");
+  // Each in its own terminal: the second attach moved no other client.
+  EXPECT_TRUE(tmux.Shows("second", "wishes to talk to")) << tmux.Capture("second");
 }
 
 // GABBY.CTL asks for the console in tmux: a door with a terminal moves its
