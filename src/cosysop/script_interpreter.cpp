@@ -65,7 +65,7 @@ void ChangeColour(const ScriptRun& run) {
   if (!session.caller.callerAnsi) return;
   const int n = run.workText == kNormalColour ? session.config.sysopColour
                                               : TextToNumber(run.workText.view());
-  if (!IsScriptColour(n)) return;
+  if (!IsPcColour(n)) return;
   SendRemote("\x1b" + std::string(AnsiColourTable[n]));
   Plat().console.TextColour(n);
 }

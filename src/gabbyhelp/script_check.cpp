@@ -341,7 +341,7 @@ void Reader::Delay(std::string_view argument) {
 }
 
 void Reader::Colour(std::string_view argument) {
-  if (argument == kNormalColour || IsScriptColour(TextToNumber(argument))) return;
+  if (argument == kNormalColour || IsPcColour(TextToNumber(argument))) return;
   Find(false, line,
        "note: [COLOR]" + Bracketed(argument) +
            " changes nothing; write a colour from [COLOR][1] to [COLOR][15], "

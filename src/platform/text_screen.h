@@ -13,6 +13,10 @@
 
 namespace gabby {
 
+// A foreground colour other than black, 1..15: what a chat side's colour
+// and a script's [COLOR] may be.
+constexpr bool IsPcColour(int colour) { return colour >= 1 && colour <= 15; }
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 0x07;

@@ -58,10 +58,9 @@ std::optional<ScriptKeyword> LookUpKeyword(std::string_view text);
 // the co-sysop (the rest of the line).
 constexpr std::string_view kCoSysopNameKey = "[COSYSOPNAME]";
 
-// [COLOR]'s word: NORMAL for the sysop's colour, else a number; only 1..15
-// is a colour, any other number changes nothing.
+// [COLOR]'s word: NORMAL for the sysop's colour, else a number; only a PC
+// colour (IsPcColour) is one, any other number changes nothing.
 constexpr std::string_view kNormalColour = "NORMAL";
-constexpr bool IsScriptColour(int n) { return n >= 1 && n <= 15; }
 
 // The marker that ends a question block: a reply without a jump goes on
 // after the first line holding it.

@@ -25,7 +25,6 @@ constexpr int kDefaultUserColour = 4;
 constexpr int kDefaultSysopColour = 2;
 const char* const kBlankMacro = "                                ";  // 32 blanks
 
-bool IsPcColour(int colour) { return colour >= 1 && colour <= 15; }
 
 void SetBeforeEachRead() {
   session.config.hangUpCommand = "ATH0";
