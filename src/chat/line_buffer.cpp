@@ -54,11 +54,8 @@ bool EndIsCallers(const LogLine& log, std::string_view earliestTaken) {
   return last.empty() ? earliestTaken != kCallerMark : last == kCallerMark;
 }
 
-// Takes the last n typed characters off the log line, with the marks among
-// them and the one in front of the first of them. Should the text now at the
-// line's end be the other side's, or no text be left, the mark of the side
-// that typed last goes back, so that what this side types next is still its
-// own.
+}  // namespace
+
 void DropLoggedCharacters(std::size_t n) {
   LogLine& log = session.chat.logLine;
   std::string latestTaken;
@@ -78,6 +75,8 @@ void DropLoggedCharacters(std::size_t n) {
       log.empty() || EndIsCallers(log, earliestTaken) != (latestTaken == kCallerMark);
   if (!latestTaken.empty() && otherSideAtEnd) log.AddMark(latestTaken);
 }
+
+namespace {
 
 // Where the log line parts at a wrap: the moved characters are found at its
 // end, with the marks among them; the mark in front of the first of them goes

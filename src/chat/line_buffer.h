@@ -37,6 +37,12 @@ class SubstitutionSigns {
 };
 void EndLine();
 void EraseLastChar();
+// Takes the last n typed characters off the log line, with the marks among
+// them and the one in front of the first of them. Should the text now at the
+// line's end be the other side's, or no text be left, the mark of the side
+// that typed last goes back, so that what this side types next is still its
+// own.
+void DropLoggedCharacters(std::size_t n);
 // Moves the unfinished word to a new line on both screens once the console
 // cursor has passed the caller's screen width.
 void WrapLine();

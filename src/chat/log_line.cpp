@@ -11,8 +11,9 @@ void LogLine::AddMark(std::string_view mark) {
 }
 
 bool LogLine::MarkEndsAt(std::size_t end) const {
-  return std::any_of(marks_.rbegin(), marks_.rend(),
-                     [end](uint16_t start) { return start + kMarkSize == end; });
+  // Marks are only ever added at the end: they stand in order.
+  return end >= kMarkSize &&
+         std::binary_search(marks_.begin(), marks_.end(), static_cast<uint16_t>(end - kMarkSize));
 }
 
 std::string_view LogLine::LastMark() const {

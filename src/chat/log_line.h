@@ -40,7 +40,8 @@ class LogLine {
   std::string_view LastMark() const;
   // Takes the mark at the end away.
   void DropMark();
-  // Takes the last character away (and a mark it belonged to).
+  // Takes the last byte away; a mark it belonged to is no longer one. To
+  // erase a typed character, marks stepped over, see DropLoggedCharacters.
   void pop_back();
   // Puts typed text in front of the last character.
   void InsertBeforeLast(std::string_view typed);

@@ -120,7 +120,7 @@ void RunBracketed(ScriptRun& run) {
 void EraseCoSysopChar(ScriptRun& run) {
   WriteBoth("\b \b");
   session.chat.lineBuffer.pop_back();
-  if (session.config.logEnabled) session.chat.logLine.pop_back();
+  if (session.config.logEnabled) DropLoggedCharacters(1);
   run.coSysopWord.pop_back();
 }
 

@@ -128,6 +128,13 @@ TEST_F(CoSysopTest, TheScriptsEndEndsTheSessionWithEverythingLogged) {
   EXPECT_EQ(CallerRowOf("\x1a"), 0);  // the script's last line end types nothing
 }
 
+// A correction in the script is logged as the caller sees it; one before
+// anything was typed keeps the co-sysop's mark whole.
+TEST_F(CoSysopTest, ScriptCorrectionsAreLoggedAsTyped) {
+  ASSERT_EQ(RunScript({kNameLine, "\bHi, ab\bc"}), kExitPageUnanswered);
+  EXPECT_EQ(Log(), ChatStarts("14:30:06") + " C> Hi, ac\r\n" + "\r\n" + LogClosed("14:30:06"));
+}
+
 TEST_F(CoSysopTest, WithoutANameLineTheCoSysopIsTheConfiguredOneAndTheFirstLineIsNotTyped) {
   Install({"First line", "I am [COSYSOP]."});
   ASSERT_EQ(Run(), kExitPageUnanswered);
