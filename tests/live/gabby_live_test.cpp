@@ -75,7 +75,7 @@ TEST_F(GabbyLive, TheConsoleFollowsTheSizeOfTheSysopsWindow) {
   Shell(resize + " -x 100 -y 30");
   EXPECT_TRUE(WaitUntil([&] { return !tmux.Shows("sysop", "GABBY needs a terminal"); }))
       << tmux.Capture("sysop");
-  EXPECT_TRUE(tmux.Shows("sysop", "S)toryBox")) << tmux.Capture("sysop");
+  EXPECT_TRUE(tmux.WaitFor("sysop", "S)toryBox")) << tmux.Capture("sysop");
   tmux.Keys("sysop", "M-x");
   EXPECT_TRUE(Exited()) << tmux.Capture("sysop");
 }

@@ -129,7 +129,7 @@ class HostileCaller : public ::testing::Test {
 // What a door holds for a flooding caller is bounded; the chat carries on.
 // The address sanitizer keeps freed memory in quarantine, so its builds
 // bound nothing the test could measure.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GABBY_SANITIZED)
 constexpr long kBoundedMemoryKb = 1024 * 1024;
 #else
 constexpr long kBoundedMemoryKb = 64 * 1024;

@@ -32,7 +32,7 @@ TEST(ShellWord, EveryWordComesBackFromTheShellAsItWas) {
       "/tmp/gabby-console-ab12/console",
       "with blank",
       "it's",
-      "a\nb; reboot",
+      "a\nb; echo injected",
       "tab\there",
       "$(id)",
       "`id`",
